@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# The one list of Debian 12 packages Brivel needs to build, test and run, including the optional
+# components and the tools the tests use as oracles. Installs only what is missing (needs root or sudo).
+set -euo pipefail
+
+PACKAGES=(
+  # build
+  cmake ninja-build g++ ccache pkg-config
+  qt6-base-dev qt6-base-dev-tools
+  libwebp-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libqoi-dev
+  librsvg2-dev libsdl2-dev
+  # tests, benchmarks, fuzzing, tooling
+  libgtest-dev libgmock-dev libbenchmark-dev
+  clang-14 libclang-rt-14-dev clang-format clang-tidy
+  # run time: image plug-ins of Qt (system decoder), fonts of the overlay, optional outside components
+  qt6-image-formats-plugins fonts-liberation libfreeimage3 libavif-bin
+  # oracles and peers of the tests and benchmarks
+  libgif-dev libexif-dev exiv2 libimage-exiftool-perl webp libjpeg-turbo-progs imagemagick gifsicle
+  librsvg2-bin libvips-tools hyperfine
+  # a display for the window tests and screenshots
+  xvfb xauth
+)
+
+missing=()
+for package in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup-deps: all packages present"
+  exit 0
+fi
+
+echo "setup-deps: installing ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,13 @@
+#pragma once
+// The viewer's main window.
+#include <QMainWindow>
+
+namespace brivel {
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit CMainFrame(QWidget* parent = nullptr);
+};
+
+}  // namespace brivel

@@ -1,0 +1,45 @@
+#include "WindowlessModes.h"
+
+#include <cstdio>
+
+namespace brivel {
+namespace {
+
+// Modes whose machinery is not part of this build say so instead of pretending to have worked.
+void ReportUnavailable(const char* mode) {
+    std::fprintf(stderr, "Brivel: %s is not available in this build\n", mode);
+}
+
+}  // namespace
+
+bool IsWindowlessMode(const CommandLine& line) {
+    switch (line.mode) {
+        case RunMode::AutoRotate:
+        case RunMode::Landscape:
+            return true;
+        case RunMode::Convert:
+            return !line.outputPath.empty();
+        case RunMode::None:
+            return false;
+    }
+    return false;
+}
+
+void RunWindowlessMode(CommandLine line) {
+    switch (line.mode) {
+        case RunMode::AutoRotate:
+            ReportUnavailable("-autorotate");
+            break;
+        case RunMode::Landscape:
+            ReportUnavailable("-landscape");
+            break;
+        case RunMode::Convert:
+            DeriveCropCorners(line);
+            ReportUnavailable("-convert");
+            break;
+        case RunMode::None:
+            break;
+    }
+}
+
+}  // namespace brivel

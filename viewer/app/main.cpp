@@ -1,0 +1,57 @@
+// Brivel: the image viewer, or one window-less job on one file.
+#include "CommandLine.h"
+#include "MainFrame.h"
+#include "WindowlessModes.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool HasDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) return true;  // offscreen, vnc, ... chosen explicitly
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    using namespace brivel;
+    // The command line is read before any GUI object exists: the window-less modes must run on a
+    // machine without a display.
+    CommandLine line = ParseCommandTokens(TokensFromArgv(argc, argv));
+    if (IsWindowlessMode(line)) {
+        RunWindowlessMode(line);
+        return 0;
+    }
+    if (line.hasDrawLines) {
+        PtrVector& list = DrawLinesList();
+        for (int number : line.drawLines)
+            if (!list.Append(number)) break;
+    }
+    if (!HasDisplay()) {
+        std::fprintf(stderr,
+                     "Brivel: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); the viewer needs "
+                     "one. Window-less use: Brivel -convert INPUT OUTPUT\n");
+        return 1;
+    }
+
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Brivel"));
+    QApplication::setApplicationName(QStringLiteral("Brivel Viewer"));
+
+    if (!line.inputPath.empty() && IsTimestampInvalid(line.inputPath)) {
+        QMessageBox::critical(nullptr, QStringLiteral("Brivel Viewer"), QStringLiteral("Invalid file timestamp"));
+        return 0;
+    }
+
+    CMainFrame frame;
+    frame.showMaximized();
+    return application.exec();
+}

@@ -1,0 +1,84 @@
+#pragma once
+// The viewer's one global state record: side information about the image loaded last, and the
+// running animation. The window, zoom and EXIF fields join it with the parts that own them.
+//
+// Threads: everything here belongs to the user-interface thread, except the animation counters, which
+// the animation clock reads (and partly writes) without the lock; those are atomics. The lock guards
+// setting up, advancing and tearing down an animation, and encoding the current image.
+#include "PixelImage.h"
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+namespace brivel {
+
+// What drives an animation: the GIF decoder, the animated-WebP state or the video source. It keeps its
+// own decoder state; each next-frame request composes onto the shared canvas.
+class AnimationSource {
+public:
+    virtual ~AnimationSource() = default;
+    // The duration of frame `index` in milliseconds.
+    [[nodiscard]] virtual int FrameDelay(int index) const = 0;
+    // How many times the sequence is played; 0 means forever.
+    [[nodiscard]] virtual int PlayCount() const = 0;
+};
+
+enum class AnimationKind { None, Gif, Webp, Video };
+
+struct GifDisposalMemory {
+    int method = 0;  // disposal method of the previous frame
+    int x = 0, y = 0, width = 0, height = 0;  // its rectangle, for method 2
+};
+
+struct ViewerState {
+    // Taken again by its owner thread, as the decoders do while the save path holds it.
+    std::recursive_mutex lock;
+
+    // --- Side information about the image loaded last ---
+    int hasAlpha = 0;       // the alpha bytes are meaningful
+    int nativeDecode = 0;   // decoded by the format's own decoder, so the details below are valid
+    int vectorSource = 0;   // an unedited SVG/SVGZ drawing, re-rasterised at display size
+    int jpegColourSpace = 0;  // libjpeg's code: 1 grey, 2 RGB, 3 YCbCr, 4 CMYK, 5 YCCK
+    int jpegProgressive = 0;
+    int pngColourType = 0;
+    int pngBitDepth = 0;
+    char gifVersion[4] = {};  // "87a" or "89a"
+    int gifColourResolution = 0;
+    int webpHasAlpha = 0;
+    int webpLossless = 0;
+
+    // --- The animation (guarded by `lock`; the counters are also read by the animation clock) ---
+    std::atomic<int> animationPresent{0};
+    std::atomic<int> animationPaused{0};
+    std::atomic<int> animationGeneration{0};  // bumped on every clear so that stale ticks are ignored
+    std::atomic<int> currentFrame{0};
+    std::atomic<int> frameCount{0};
+    std::atomic<int> loopsPlayed{0};  // completed plays counted by the clock
+    PixelImage canvas;                // the animation's full-size canvas, owned by the animation
+    PixelImage savedCanvas;           // kept for GIF disposal "restore to previous"
+    GifDisposalMemory gifDisposal;
+    AnimationKind animationKind = AnimationKind::None;
+    std::unique_ptr<AnimationSource> animationSource;
+
+    [[nodiscard]] bool gifAnimation() const { return animationKind == AnimationKind::Gif; }
+    [[nodiscard]] bool webpAnimation() const { return animationKind == AnimationKind::Webp; }
+    [[nodiscard]] bool videoAnimation() const { return animationKind == AnimationKind::Video; }
+
+    // Clears the side information, as every file load does first.
+    void ClearLoadFlags();
+};
+
+// The single global instance.
+ViewerState& TheViewerState();
+
+// Ends a running animation: counters cleared, generation bumped, canvases freed, source released.
+void ClearAnimation(ViewerState& state);
+
+// The duration of frame `index` in milliseconds (100 when no animation source is set up).
+[[nodiscard]] int FrameDelay(const ViewerState& state, int index);
+
+// How many times the animation plays; 0 means forever (and for no animation at all).
+[[nodiscard]] int PlayCount(const ViewerState& state);
+
+}  // namespace brivel
