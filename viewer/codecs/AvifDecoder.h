@@ -1,0 +1,15 @@
+#pragma once
+// AVIF through the outside decoder program `avifdec`: the program folder's copy first, then PATH.
+#include "PixelImage.h"
+
+#include <string>
+
+namespace brivel {
+
+// The decoder program's path, or empty when there is none.
+[[nodiscard]] std::string AvifDecoderPath();
+[[nodiscard]] bool IsAvifDecoderAvailable();
+// Decodes through a temporary PNG in the temporary folder, which is always removed. Null on failure.
+[[nodiscard]] PixelImage LoadAvif(const std::string& path);
+
+}  // namespace brivel

@@ -1,0 +1,25 @@
+#pragma once
+// SVG and compressed SVG, rasterised onto white at 96 dpi. The parsed drawing of the last path is kept,
+// so redrawing the same file at another size does not parse it again.
+#include "PixelImage.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace brivel {
+
+// Target sizes of 0 mean the drawing's own size; with only a target width the height keeps the
+// drawing's proportions. Sets vectorSource in TheViewerState(). Null on failure.
+[[nodiscard]] PixelImage LoadSvg(const std::string& path, int targetWidth, int targetHeight);
+[[nodiscard]] PixelImage LoadSvgz(const std::string& path, int targetWidth, int targetHeight);
+
+// The compressed text inflated, or empty when the trailer's size is above kMaxSvgzBytes or the
+// stream does not end completely within it.
+inline constexpr std::uint32_t kMaxSvgzBytes = 0x1FFFFFF;
+[[nodiscard]] bool InflateSvgz(const std::uint8_t* data, std::size_t size, std::string& text);
+
+// How many drawings were parsed so far (the cache's effect is visible through it).
+[[nodiscard]] int SvgDrawingsParsed();
+
+}  // namespace brivel

@@ -1,0 +1,5 @@
+#include "SystemDecoder.h"
+
+namespace brivel {
+QImage LoadWithSystemDecoder(const std::string&) { return {}; }
+}  // namespace brivel
