@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "Conversion.h"
+
 namespace brivel {
 namespace {
 
@@ -35,7 +37,8 @@ void RunWindowlessMode(CommandLine line) {
             break;
         case RunMode::Convert:
             DeriveCropCorners(line);
-            ReportUnavailable("-convert");
+            ConvertFile(StripQuotes(line.inputPath), StripQuotes(line.outputPath), line.lossless != 0,
+                        line.quality, line.overwrite != 0, line.x1, line.y1, line.x2, line.y2);
             break;
         case RunMode::None:
             break;

@@ -1,0 +1,136 @@
+#include "JpegCodec.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include <jpeglib.h>
+#include <turbojpeg.h>
+
+#include "ViewerState.h"
+
+namespace brivel {
+namespace {
+
+// libjpeg reports fatal errors through error_exit, which must not return: it jumps back into
+// LoadJpeg. Warnings and trace messages are dropped.
+struct JumpingErrorManager {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void JumpBack(j_common_ptr info) {
+    auto* manager = reinterpret_cast<JumpingErrorManager*>(info->err);
+    std::longjmp(manager->jump, 1);
+}
+
+void DiscardMessage(j_common_ptr, int) {}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// Everything the decoder allocates, gathered so the jump back can release it. Kept outside the
+// function whose frame setjmp saves, so no local changes between setjmp and longjmp.
+struct JpegDecodeState {
+    jpeg_decompress_struct info{};
+    JumpingErrorManager errors{};
+    std::FILE* file = nullptr;
+    Pixel* pixels = nullptr;
+    bool created = false;
+    bool complete = false;
+    int width = 0;
+    int height = 0;
+};
+
+// Decodes into state.pixels; returns false after a fatal library error. libjpeg-turbo writes the
+// rows straight into the pixel block in blue, green, red, X order (grey is expanded; CMYK and YCCK
+// cannot be converted and end in a fatal error). The X byte is then set to 0, as images without
+// transparency carry it, while each batch of rows is still in cache.
+bool DecodeJpeg(JpegDecodeState& state) {
+    state.info.err = jpeg_std_error(&state.errors.base);
+    state.errors.base.error_exit = JumpBack;
+    state.errors.base.emit_message = DiscardMessage;
+    if (setjmp(state.errors.jump)) return false;
+
+    jpeg_create_decompress(&state.info);
+    state.created = true;
+    jpeg_stdio_src(&state.info, state.file);
+    jpeg_read_header(&state.info, TRUE);
+
+    ViewerState& viewer = TheViewerState();
+    viewer.jpegColourSpace = state.info.jpeg_color_space;
+    viewer.jpegProgressive = state.info.progressive_mode ? 1 : 0;
+    viewer.nativeDecode = 1;
+
+    state.info.out_color_space = JCS_EXT_BGRX;
+    jpeg_start_decompress(&state.info);
+    const int width = static_cast<int>(state.info.output_width);
+    const int height = static_cast<int>(state.info.output_height);
+    if (state.info.output_components != 4) return false;
+    state.pixels = AllocatePixels(width, height);
+    if (!state.pixels) return false;
+
+    constexpr int kBatch = 16;
+    JSAMPROW rows[kBatch];
+    while (state.info.output_scanline < state.info.output_height) {
+        const int first = static_cast<int>(state.info.output_scanline);
+        const int count = std::min(kBatch, height - first);
+        for (int i = 0; i < count; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(state.pixels + static_cast<std::size_t>(first + i) *
+                                                                    static_cast<std::size_t>(width));
+        const int read = static_cast<int>(jpeg_read_scanlines(&state.info, rows, static_cast<JDIMENSION>(count)));
+        if (read <= 0) return false;
+        Pixel* batch = state.pixels + static_cast<std::size_t>(first) * static_cast<std::size_t>(width);
+        const std::size_t batchPixels = static_cast<std::size_t>(read) * static_cast<std::size_t>(width);
+        for (std::size_t i = 0; i < batchPixels; ++i) batch[i] &= 0x00FFFFFFu;
+    }
+    state.width = width;
+    state.height = height;
+    state.complete = true;
+    jpeg_finish_decompress(&state.info);
+    return true;
+}
+
+}  // namespace
+
+PixelImage LoadJpeg(const std::string& path) {
+    JpegDecodeState state;
+    state.file = std::fopen(path.c_str(), "rb");
+    if (!state.file) return {};
+    DecodeJpeg(state);
+    if (state.created) jpeg_destroy_decompress(&state.info);
+    std::fclose(state.file);
+    // A fatal error after the last row (in jpeg_finish_decompress, say) still leaves a whole image.
+    if (!state.complete) {
+        FreePixels(state.pixels);
+        return {};
+    }
+    return PixelImage{state.pixels, state.width, state.height};
+}
+
+const char* SaveJpeg(const PixelImage& image, int quality, const std::string& path) {
+    static constexpr const char* kFailed = "Could not save JPG file";
+    if (image.IsNull() || !PixelSizeFits(image.width, image.height)) return kFailed;
+    tjhandle compressor = tjInitCompress();
+    if (!compressor) return kFailed;
+    unsigned char* jpeg = nullptr;
+    unsigned long jpegSize = 0;
+    const int status = tjCompress2(compressor, reinterpret_cast<const unsigned char*>(image.pixels), image.width,
+                                   0, image.height, TJPF_BGRA, &jpeg, &jpegSize, TJSAMP_444, quality,
+                                   TJFLAG_FASTDCT);
+    const char* result = kFailed;
+    if (status == 0) {
+        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+        if (file && std::fwrite(jpeg, 1, jpegSize, file.get()) == jpegSize && std::fclose(file.release()) == 0)
+            result = nullptr;
+    }
+    tjFree(jpeg);
+    tjDestroy(compressor);
+    return result;
+}
+
+}  // namespace brivel

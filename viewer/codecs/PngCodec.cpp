@@ -1,0 +1,171 @@
+#include "PngCodec.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <png.h>
+
+#include "ImageHelpers.h"
+#include "ViewerState.h"
+
+namespace brivel {
+namespace {
+
+// Everything a decode holds, outside the frame that setjmp saves, so the jump back from a libpng
+// error can release it.
+struct PngReadState {
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    Pixel* pixels = nullptr;
+    std::vector<png_bytep> rows;
+    int width = 0;
+    int height = 0;
+    bool withAlpha = false;
+};
+
+// libpng's default error handler longjmps to png_jmpbuf; its default warning handler prints to
+// standard error, which a viewer has no use for.
+void IgnoreWarning(png_structp, png_const_charp) {}
+
+bool DecodePng(PngReadState& state) {
+    if (setjmp(png_jmpbuf(state.png))) return false;
+
+    png_init_io(state.png, state.file);
+    png_set_sig_bytes(state.png, 8);
+    png_read_info(state.png, state.info);
+    const png_uint_32 width = png_get_image_width(state.png, state.info);
+    const png_uint_32 height = png_get_image_height(state.png, state.info);
+    const int colourType = png_get_color_type(state.png, state.info);
+    const int bitDepth = png_get_bit_depth(state.png, state.info);
+
+    ViewerState& viewer = TheViewerState();
+    viewer.pngColourType = colourType;
+    viewer.pngBitDepth = bitDepth;
+    // Only a real alpha channel counts: a palette or grey image made transparent by tRNS arrives with
+    // alpha bytes, but hasAlpha stays clear for it.
+    viewer.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) ? 1 : 0;
+    viewer.nativeDecode = 1;
+
+    if (colourType == PNG_COLOR_TYPE_PALETTE || bitDepth == 1) png_set_expand(state.png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(state.png);
+    if (png_get_valid(state.png, state.info, PNG_INFO_tRNS)) png_set_expand(state.png);
+    if (bitDepth == 16) png_set_strip_16(state.png);
+    png_set_packing(state.png);
+    // Rows go straight into the pixel block: blue, green, red order, and a 0 byte after each RGB
+    // triple (images without alpha carry 0 there). The filler is not applied to rows with alpha.
+    png_set_bgr(state.png);
+    png_set_filler(state.png, 0, PNG_FILLER_AFTER);
+    png_set_interlace_handling(state.png);
+    png_read_update_info(state.png, state.info);
+
+    const int outType = png_get_color_type(state.png, state.info);
+    if (outType != PNG_COLOR_TYPE_RGB && outType != PNG_COLOR_TYPE_RGB_ALPHA) return false;
+    if (png_get_bit_depth(state.png, state.info) != 8) return false;
+    if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu) return false;
+    state.width = static_cast<int>(width);
+    state.height = static_cast<int>(height);
+    if (!PixelSizeFits(state.width, state.height)) return false;
+    if (png_get_rowbytes(state.png, state.info) != static_cast<std::size_t>(width) * 4) return false;
+    state.withAlpha = outType == PNG_COLOR_TYPE_RGB_ALPHA;
+
+    state.pixels = AllocatePixels(state.width, state.height);
+    if (!state.pixels) return false;
+    state.rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        state.rows[y] = reinterpret_cast<png_bytep>(state.pixels + static_cast<std::size_t>(y) * width);
+    png_read_image(state.png, state.rows.data());
+    return true;
+}
+
+}  // namespace
+
+PixelImage LoadPng(const std::string& path) {
+    PngReadState state;
+    state.file = std::fopen(path.c_str(), "rb");
+    if (!state.file) return {};
+    png_byte signature[8];
+    if (std::fread(signature, 1, 8, state.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+        std::fclose(state.file);
+        return {};
+    }
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    if (state.png) state.info = png_create_info_struct(state.png);
+    const bool decoded = state.png && state.info && DecodePng(state);
+    png_destroy_read_struct(state.png ? &state.png : nullptr, state.info ? &state.info : nullptr, nullptr);
+    std::fclose(state.file);
+    if (!decoded) {
+        FreePixels(state.pixels);
+        return {};
+    }
+    PixelImage image{state.pixels, state.width, state.height};
+    if (state.withAlpha) {
+        // Fully transparent pixels become white: their colour is meaningless and often black, which
+        // looks wrong wherever alpha is ignored.
+        const std::size_t count = image.PixelCount();
+        for (std::size_t i = 0; i < count; ++i)
+            if (image.pixels[i] <= 0x00FFFFFFu) image.pixels[i] = 0x00FFFFFFu;
+    }
+    return image;
+}
+
+namespace {
+
+struct PngWriteState {
+    std::FILE* file = nullptr;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    std::vector<png_bytep> rows;
+};
+
+bool EncodePng(PngWriteState& state, const PixelImage& image, bool withAlpha) {
+    if (setjmp(png_jmpbuf(state.png))) return false;
+    png_set_IHDR(state.png, state.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
+                 8, withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    const std::size_t channels = withAlpha ? 4 : 3;
+    const std::size_t width = static_cast<std::size_t>(image.width);
+    state.rows.assign(static_cast<std::size_t>(image.height), nullptr);
+    for (std::size_t y = 0; y < state.rows.size(); ++y) {
+        state.rows[y] = static_cast<png_bytep>(png_malloc(state.png, width * channels));
+        const Pixel* in = image.pixels + y * width;
+        png_bytep out = state.rows[y];
+        for (std::size_t x = 0; x < width; ++x, out += channels) {
+            const Pixel p = in[x];
+            out[0] = static_cast<png_byte>(p >> 16);
+            out[1] = static_cast<png_byte>(p >> 8);
+            out[2] = static_cast<png_byte>(p);
+            if (withAlpha) out[3] = static_cast<png_byte>(p >> 24);
+        }
+    }
+    png_init_io(state.png, state.file);
+    png_set_rows(state.png, state.info, state.rows.data());
+    png_write_png(state.png, state.info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
+}  // namespace
+
+const char* SavePng(const PixelImage& image, int /*level*/, const std::string& path) {
+    static constexpr const char* kFailed = "Could not save PNG file";
+    if (image.IsNull() || !PixelSizeFits(image.width, image.height)) return kFailed;
+    // The layout follows the pixels, not hasAlpha: uniform alpha (all 0 from a JPEG, all 255) means
+    // there is nothing to keep.
+    const bool withAlpha = HasVaryingAlpha(image.pixels, image.width, image.height);
+    PngWriteState state;
+    state.file = std::fopen(path.c_str(), "wb");
+    if (!state.file) return kFailed;
+    state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    if (state.png) state.info = png_create_info_struct(state.png);
+    bool written = state.png && state.info && EncodePng(state, image, withAlpha);
+    if (state.png) {
+        for (png_bytep row : state.rows) png_free(state.png, row);
+    }
+    png_destroy_write_struct(state.png ? &state.png : nullptr, state.info ? &state.info : nullptr);
+    if (std::fclose(state.file) != 0) written = false;
+    return written ? nullptr : kFailed;
+}
+
+}  // namespace brivel

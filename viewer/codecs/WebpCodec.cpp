@@ -1,0 +1,344 @@
+#include "WebpCodec.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+#include <webp/encode.h>
+
+#include "ViewerState.h"
+
+namespace brivel {
+namespace {
+
+struct FreeDeleter {
+    void operator()(void* block) const { std::free(block); }
+};
+using FileBlock = std::unique_ptr<std::uint8_t, FreeDeleter>;
+
+// The whole file in one malloc block; null when it cannot be read completely.
+FileBlock ReadWholeFile(const std::string& path, std::size_t& size) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return nullptr;
+    FileBlock block;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        const long length = std::ftell(file);
+        if (length > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
+            size = static_cast<std::size_t>(length);
+            block.reset(static_cast<std::uint8_t*>(std::malloc(size)));
+            if (block && std::fread(block.get(), 1, size, file) != size) block.reset();
+        }
+    }
+    std::fclose(file);
+    return block;
+}
+
+// The rectangle and disposal of a frame, kept from the iterator for the next frame's disposal.
+struct FrameRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    WebPMuxAnimDispose dispose = WEBP_MUX_DISPOSE_NONE;
+};
+
+// Fills a rectangle of the canvas, clipped to it. A background whose colour is white (whatever its
+// alpha, including the common transparent white) fills opaque white.
+void FillRect(PixelImage& canvas, const FrameRect& rect, std::uint32_t background) {
+    if (rect.x < 0 || rect.y < 0 || rect.x >= canvas.width || rect.y >= canvas.height) return;
+    const int width = std::min(rect.width, canvas.width - rect.x);
+    const int height = std::min(rect.height, canvas.height - rect.y);
+    if (width <= 0 || height <= 0) return;
+    const Pixel value = (background & 0x00FFFFFFu) == 0x00FFFFFFu ? 0xFFFFFFFFu : background;
+    for (int y = rect.y; y < rect.y + height; ++y) {
+        Pixel* row = canvas.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(canvas.width) + rect.x;
+        std::fill(row, row + width, value);
+    }
+}
+
+// The state of an animated WebP file: the file block, its demuxer, the frame on the canvas and the
+// one before it, and the last decoded frame. Installed in the viewer state while an animation runs;
+// a load without animation uses one only for the first frame.
+class WebpAnimation final : public AnimationSource {
+public:
+    WebpAnimation() {
+        std::memset(&iterator_, 0, sizeof iterator_);
+        WebPInitDecoderConfig(&config_);
+    }
+    ~WebpAnimation() override {
+        WebPFreeDecBuffer(&config_.output);
+        if (iteratorHeld_) WebPDemuxReleaseIterator(&iterator_);
+        WebPDemuxDelete(demuxer_);
+    }
+    WebpAnimation(const WebpAnimation&) = delete;
+    WebpAnimation& operator=(const WebpAnimation&) = delete;
+
+    [[nodiscard]] int FrameDelay(int index) const override {
+        if (index < 0 || index >= frameCount_ || static_cast<std::size_t>(index) >= durations_.size()) return 100;
+        const int duration = durations_[static_cast<std::size_t>(index)];
+        return duration == 0 ? 100 : duration;
+    }
+    [[nodiscard]] int PlayCount() const override {
+        const int loops = static_cast<int>(loopCount_);
+        return loops <= 0 ? loops : loops + 1;
+    }
+
+    // Opens the file block (kept here) and composes frame 1 onto a new canvas. False on failure.
+    bool Open(FileBlock data, std::size_t size) {
+        data_ = std::move(data);
+        size_ = size;
+        if (!WebPGetInfo(data_.get(), size_, nullptr, nullptr)) return false;
+        WebPData webpData{data_.get(), size_};
+        demuxer_ = WebPDemux(&webpData);
+        if (!demuxer_) return false;
+        const int width = static_cast<int>(WebPDemuxGetI(demuxer_, WEBP_FF_CANVAS_WIDTH));
+        const int height = static_cast<int>(WebPDemuxGetI(demuxer_, WEBP_FF_CANVAS_HEIGHT));
+        previous_ = FrameRect{0, 0, width, height, WEBP_MUX_DISPOSE_BACKGROUND};
+        if (!TakeFirstFrame()) return false;
+        frameCount_ = iterator_.num_frames;
+        loopCount_ = WebPDemuxGetI(demuxer_, WEBP_FF_LOOP_COUNT);
+        background_ = WebPDemuxGetI(demuxer_, WEBP_FF_BACKGROUND_COLOR);
+
+        canvas_ = AllocateImage(width, height);
+        if (canvas_.IsNull()) return false;
+        FillRect(canvas_, previous_, background_);
+        if (!DecodeFrame()) return false;
+        Compose();
+
+        // The duration table: stepping stops early when the demuxer has fewer frames than it said.
+        durations_.assign(1, static_cast<std::uint16_t>(iterator_.duration));
+        int stepped = 1;
+        while (stepped < frameCount_ && WebPDemuxNextFrame(&iterator_)) {
+            durations_.push_back(static_cast<std::uint16_t>(iterator_.duration));
+            ++stepped;
+        }
+        frameCount_ = stepped;
+        return TakeFirstFrame();
+    }
+
+    // The next frame onto the canvas, wrapping after the last. A frame that cannot be decoded is
+    // skipped: the canvas keeps what it shows.
+    void Advance(int& currentFrame) {
+        ++currentFrame;
+        if (currentFrame >= frameCount_) {
+            currentFrame = 0;
+            if (!TakeFirstFrame()) return;
+        } else if (!WebPDemuxNextFrame(&iterator_)) {
+            if (!TakeFirstFrame()) return;
+        }
+        if (DecodeFrame()) Compose();
+    }
+
+    [[nodiscard]] int FrameCount() const { return frameCount_; }
+    [[nodiscard]] int TotalDuration() const {
+        int total = 0;
+        for (int i = 0; i < frameCount_; ++i) total += durations_[static_cast<std::size_t>(i)];
+        return total;
+    }
+    // Hands the canvas over; the animation no longer frees it.
+    PixelImage TakeCanvas() {
+        PixelImage canvas = canvas_;
+        canvas_ = PixelImage{};
+        return canvas;
+    }
+    void SetCanvas(PixelImage canvas) { canvas_ = canvas; }
+    void DropCanvasOwnership() { ownsCanvas_ = false; }
+    [[nodiscard]] PixelImage Canvas() const { return canvas_; }
+
+    void FreeOwnedCanvas() {
+        if (ownsCanvas_) FreeImage(canvas_);
+    }
+
+private:
+    bool TakeFirstFrame() {
+        if (iteratorHeld_) WebPDemuxReleaseIterator(&iterator_);
+        iteratorHeld_ = WebPDemuxGetFrame(demuxer_, 1, &iterator_) != 0;
+        return iteratorHeld_;
+    }
+
+    bool DecodeFrame() {
+        WebPFreeDecBuffer(&config_.output);
+        config_.output.colorspace = MODE_BGRA;
+        return WebPDecode(iterator_.fragment.bytes, iterator_.fragment.size, &config_) == VP8_STATUS_OK;
+    }
+
+    // Disposal of what lies under the new frame, then a copy of its pixels whose alpha is not 0. There
+    // is no blending: a partly transparent pixel replaces the canvas pixel.
+    void Compose() {
+        if (previous_.dispose == WEBP_MUX_DISPOSE_BACKGROUND)
+            FillRect(canvas_, previous_, background_);
+        else if (iterator_.blend_method == WEBP_MUX_NO_BLEND)
+            FillRect(canvas_, FrameRect{iterator_.x_offset, iterator_.y_offset, iterator_.width, iterator_.height},
+                     background_);
+
+        const WebPRGBABuffer& frame = config_.output.u.RGBA;
+        const int frameWidth = config_.output.width;
+        const int frameHeight = config_.output.height;
+        const int x0 = iterator_.x_offset;
+        const int y0 = iterator_.y_offset;
+        // The demuxer keeps frames inside the canvas; the clip makes that a checked fact here.
+        const int width = std::min(frameWidth, canvas_.width - x0);
+        const int height = std::min(frameHeight, canvas_.height - y0);
+        for (int y = 0; y < height && x0 >= 0 && y0 >= 0; ++y) {
+            const auto* in = reinterpret_cast<const Pixel*>(frame.rgba + static_cast<std::size_t>(y) * frame.stride);
+            Pixel* out = canvas_.pixels + static_cast<std::size_t>(y0 + y) * static_cast<std::size_t>(canvas_.width) + x0;
+            for (int x = 0; x < width; ++x) {
+                Pixel p;
+                std::memcpy(&p, in + x, sizeof p);
+                if (p > 0x00FFFFFFu) out[x] = p;
+            }
+        }
+        previous_ = FrameRect{iterator_.x_offset, iterator_.y_offset, iterator_.width, iterator_.height,
+                              iterator_.dispose_method};
+    }
+
+    FileBlock data_;
+    std::size_t size_ = 0;
+    WebPDemuxer* demuxer_ = nullptr;
+    WebPIterator iterator_;
+    bool iteratorHeld_ = false;
+    FrameRect previous_;
+    WebPDecoderConfig config_;
+    PixelImage canvas_;
+    bool ownsCanvas_ = true;
+    int frameCount_ = 0;
+    std::uint32_t loopCount_ = 0;
+    std::uint32_t background_ = 0;
+    std::vector<std::uint16_t> durations_;
+};
+
+int lastTotalDuration = 0;
+
+// A still file straight into a new pixel block.
+PixelImage DecodeStill(const std::uint8_t* data, std::size_t size, WebPDecoderConfig& config) {
+    int width = 0, height = 0;
+    if (!WebPGetInfo(data, size, &width, &height)) return {};
+    PixelImage image = AllocateImage(width, height);
+    if (image.IsNull()) return {};
+    config.output.colorspace = MODE_BGRA;
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = reinterpret_cast<std::uint8_t*>(image.pixels);
+    config.output.u.RGBA.stride = width * 4;
+    config.output.u.RGBA.size = image.PixelCount() * 4;
+    const VP8StatusCode status = WebPDecode(data, size, &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status != VP8_STATUS_OK) FreeImage(image);
+    return image;
+}
+
+// Appends each chunk the encoder produces to the file; a short write fails the encoding.
+int WriteChunk(const std::uint8_t* data, std::size_t size, const WebPPicture* picture) {
+    if (size == 0) return 1;
+    auto* file = static_cast<std::FILE*>(picture->custom_ptr);
+    return std::fwrite(data, 1, size, file) == size ? 1 : 0;
+}
+
+int DiscardChunk(const std::uint8_t*, std::size_t, const WebPPicture*) { return 1; }
+
+}  // namespace
+
+PixelImage LoadWebp(const std::string& path, bool animate) {
+    ViewerState& viewer = TheViewerState();
+    std::lock_guard guard(viewer.lock);
+
+    if (viewer.webpAnimation() && viewer.animationPresent) {
+        auto* animation = dynamic_cast<WebpAnimation*>(viewer.animationSource.get());
+        if (!animation || viewer.canvas.IsNull()) return {};
+        int frame = viewer.currentFrame;
+        animation->SetCanvas(viewer.canvas);
+        animation->Advance(frame);
+        viewer.currentFrame = frame;
+        return viewer.canvas;
+    }
+
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config)) return {};
+    std::size_t size = 0;
+    FileBlock data = ReadWholeFile(path, size);
+    if (!data) return {};
+    if (WebPGetFeatures(data.get(), size, &config.input) != VP8_STATUS_OK) return {};
+    viewer.webpHasAlpha = config.input.has_alpha ? 1 : 0;
+    viewer.hasAlpha = viewer.webpHasAlpha;
+    viewer.nativeDecode = 1;
+    viewer.webpLossless = config.input.format == 2 ? 1 : 0;
+
+    if (!config.input.has_animation) {
+        lastTotalDuration = 0;
+        return DecodeStill(data.get(), size, config);
+    }
+
+    auto animation = std::make_unique<WebpAnimation>();
+    if (!animation->Open(std::move(data), size)) {
+        animation->FreeOwnedCanvas();
+        return {};
+    }
+    lastTotalDuration = animation->TotalDuration();
+    if (!animate) return animation->TakeCanvas();
+
+    // The canvas now belongs to the animation state in the viewer (ClearAnimation frees it).
+    ClearAnimation(viewer);
+    viewer.canvas = animation->Canvas();
+    animation->DropCanvasOwnership();
+    viewer.currentFrame = 0;
+    viewer.frameCount = animation->FrameCount();
+    viewer.animationSource = std::move(animation);
+    viewer.animationKind = AnimationKind::Webp;
+    viewer.animationPresent = 1;
+    return viewer.canvas;
+}
+
+int WebpTotalDuration() { return lastTotalDuration; }
+
+const char* SaveWebp(const PixelImage& image, int quality, const char* path) {
+    WebPPicture picture;
+    WebPConfig config;
+    if (!WebPPictureInit(&picture) || !WebPConfigInit(&config)) return "Init failed";
+    if (quality == 100) {
+        config.lossless = 1;
+        config.alpha_compression = 1;
+        config.alpha_quality = 100;
+        picture.use_argb = 1;
+    } else if (quality != 0) {
+        config.quality = static_cast<float>(quality);
+    }
+    if (!WebPValidateConfig(&config)) return "Invalid config";
+    if (image.IsNull() || !PixelSizeFits(image.width, image.height)) return "Could not encode";
+
+    picture.width = image.width;
+    picture.height = image.height;
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.pixels);
+    if (!TheViewerState().hasAlpha) {
+        // The alpha bytes mean nothing here (0 after a JPEG): import the colour only.
+        if (!WebPPictureImportBGRX(&picture, bytes, image.width * 4)) {
+            WebPPictureFree(&picture);
+            return "Could not read RGB";
+        }
+    } else if (!WebPPictureImportBGRA(&picture, bytes, image.width * 4)) {
+        WebPPictureFree(&picture);
+        return "Could not read RGBA";
+    }
+
+    std::FILE* file = nullptr;
+    if (path) {
+        file = std::fopen(path, "wb");
+        if (!file) {
+            WebPPictureFree(&picture);
+            return "Could not write file";
+        }
+        picture.writer = WriteChunk;
+        picture.custom_ptr = file;
+    } else {
+        picture.writer = DiscardChunk;
+    }
+    const int encoded = WebPEncode(&config, &picture);
+    WebPPictureFree(&picture);
+    const bool closed = !file || std::fclose(file) == 0;
+    if (!encoded) return "Could not encode";
+    if (!closed) return "Could not write file";
+    return nullptr;
+}
+
+}  // namespace brivel

@@ -1,0 +1,30 @@
+#pragma once
+// WebP through libwebp: still and animated files in, lossy and lossless files out.
+//
+// An animated file is never decoded in advance. Its file block, the demuxer and the frame iterator
+// stay open in the animation source installed in TheViewerState(); each next-frame request decodes one
+// frame and composes it onto the one canvas.
+#include <string>
+
+#include "PixelImage.h"
+
+namespace brivel {
+
+// Loads a WebP file. While a WebP animation runs (webpAnimation set) the path is ignored and the next
+// frame is composed onto the canvas, which is returned (owned by the animation, not the caller).
+// For an animated file with `animate` set, the animation is set up and the canvas returned; without
+// it the first composed frame is returned as a new block owned by the caller. Writes hasAlpha,
+// nativeDecode, webpHasAlpha and webpLossless. Null on any failure.
+[[nodiscard]] PixelImage LoadWebp(const std::string& path, bool animate);
+
+// Encodes the image: quality 100 is lossless, 0 the encoder's default (75), 1..99 lossy; other
+// values give "Invalid config". The alpha bytes are encoded only when TheViewerState().hasAlpha is
+// set. With a null path nothing is written. Returns null on success, else one of "Init failed",
+// "Invalid config", "Could not read RGB", "Could not read RGBA", "Could not write file",
+// "Could not encode". The caller deletes a partly written file after a failure.
+[[nodiscard]] const char* SaveWebp(const PixelImage& image, int quality, const char* path);
+
+// The sum of the frame durations (milliseconds) of the animated WebP loaded last; 0 after a still one.
+[[nodiscard]] int WebpTotalDuration();
+
+}  // namespace brivel

@@ -1,0 +1,44 @@
+#pragma once
+// Writing images: the command-line conversion, the crop it applies, and the decisions of the save
+// dialog that need no dialog (name completion, writer and quality by extension, the messages).
+#include <string>
+
+#include "PixelImage.h"
+
+namespace brivel {
+
+inline constexpr const char* kUnknownExtensionMessage = "Unknown image extension";
+inline constexpr const char* kIconTooBigMessage = "Can not save icons bigger than 255x255 pixels";
+inline constexpr const char* kOverwriteQuestion = "Overwrite existing file?";
+inline constexpr const char* kCouldNotSaveImageMessage = "Could not save image";
+
+// Loads `input`, crops it when x1 >= 0, y1 >= 0, x1 < x2 and y1 < y2 (corners inclusive), and writes
+// it by the extension of `output` (no dot at all: WebP). Without `overwrite` an existing readable
+// output is left alone. Reports nothing; a failed WebP write leaves no output file.
+void ConvertFile(const std::string& input, const std::string& output, bool lossless, int quality,
+                 bool overwrite, int x1, int y1, int x2, int y2);
+
+// The inclusive rectangle (x1, y1)-(x2, y2) of the image, cut at the right and bottom edges. The old
+// block is freed and the new image returned; when x1 or y1 lies outside the image, or memory runs
+// out, the image is returned unchanged.
+[[nodiscard]] PixelImage CropPixels(PixelImage image, int x1, int y1, int x2, int y2);
+
+// The quality the conversion gives the WebP writer: 100 for lossless, else "-quality" when it lies
+// in 0..100, else "WebpQuality".
+[[nodiscard]] int ConversionWebpQuality(bool lossless, int quality);
+// The JPEG quality of the conversion: "-quality" when it lies in 1..100, else "JpegQuality".
+[[nodiscard]] int ConversionJpegQuality(int quality);
+
+// The save dialog's file name: when the chosen name (after its last "/") has no dot, or its
+// extension is not savable, the extension of filter entry `filterIndex` is appended, or ".webp" when
+// that entry has none.
+[[nodiscard]] std::string CompleteSaveName(const std::string& chosenPath, int filterIndex);
+
+// Writes the image as the save dialog does, by the extension of `path` (compared without regard to
+// case), after the overwrite question. WebP takes "WebpQuality", or 100 (lossless) when `filterIndex`
+// is 2, and a failed WebP write deletes the file. Returns null on success or the text to show:
+// a writer's failure text, kIconTooBigMessage, kCouldNotSaveImageMessage or kUnknownExtensionMessage.
+// Holds the viewer-state lock while encoding WebP, JPEG and BGRA.
+[[nodiscard]] const char* SaveImageAs(const PixelImage& image, const std::string& path, int filterIndex);
+
+}  // namespace brivel

@@ -1,0 +1,54 @@
+#pragma once
+// The load dispatchers: from a path to a PixelImage through the decoder its content or extension
+// names, then the fallbacks (image plug-ins, FreeImage, the system decoder).
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <QImage>
+
+#include "PixelImage.h"
+#include "PtrVector.h"
+
+namespace brivel {
+
+// Loads any file into a new block owned by the caller, without animation; null when nothing can read
+// it. The decoders' side information (hasAlpha, ...) is written as usual. The extension is compared
+// without regard to case.
+[[nodiscard]] PixelImage LoadImageFile(const std::string& path);
+
+// What the view's load of a file needs from the rest of the viewer, given as calls so this code
+// does not depend on the view, the drawing operations or the EXIF reader.
+struct ViewLoadHooks {
+    // The zoom factor now in effect: at 100 % a system-decoded bitmap is shown as it is.
+    double zoom = 1.0;
+    // The "-drawlines" numbers of the command line (null or empty: none). The first image loaded
+    // consumes them: a polyline through the pairs is drawn with `drawLine`, then the list is freed.
+    PtrVector* drawLines = nullptr;
+    // Draws a line between two points into the image.
+    std::function<void(PixelImage& image, int x1, int y1, int x2, int y2)> drawLine;
+    // Reads the JPEG metadata of the file into the viewer's record (JPEG codes), or clears that record
+    // (isJpeg false).
+    std::function<void(const std::string& path, bool isJpeg)> metadata;
+    // Draws the animation progress line into the canvas (called for next frames only).
+    std::function<void(PixelImage& canvas)> progressLine;
+};
+
+// What the view installs after loading a file.
+struct ViewLoadResult {
+    PixelImage image;           // null: nothing could be loaded (the view shows its placeholder)
+    bool isCanvas = false;      // the image is the animation canvas: the view must not free it
+    int code = 0;               // the file type code, for the metadata and properties
+    std::int64_t fileSize = 0;  // for the status display
+    // Set when the system decoder read the file at 100 %: the view shows this bitmap itself (the
+    // pixels are still in `image`); drawn lines and metadata were not applied.
+    QImage systemBitmap;
+};
+
+// The file part of the view's load: the next frame while an animation runs, else detection, the
+// decoder dispatch with animation set-up (extensions compared exactly, lower case only), the
+// fallbacks, the drawn lines of the command line (first image only) and the metadata hook. The
+// caller has already cleared the load flags, freed its previous block and dropped its undo copy.
+[[nodiscard]] ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks);
+
+}  // namespace brivel
