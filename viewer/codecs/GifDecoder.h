@@ -77,6 +77,7 @@ public:
     [[nodiscard]] int PlayCount() const override { return loopCount_; }
 
 private:
+    void ResetFileState();
     bool ReadHeader();
     int CountFrames();
     bool DecodeImageData();
