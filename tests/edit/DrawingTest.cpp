@@ -45,6 +45,35 @@ TEST(DrawLineTest, BresenhamTable) {
     }
 }
 
+// The walk exactly as the rule states it, one step at a time, as the reference.
+Points ReferenceLine(int x0, int y0, int x1, int y1, int w, int h) {
+    Points p;
+    const int dx = std::abs(x1 - x0), sx = x0 < x1 ? 1 : -1;
+    const int dy = std::abs(y1 - y0), sy = y0 < y1 ? 1 : -1;
+    int err = (dx > dy ? dx : -dy) / 2;
+    for (;;) {
+        if (x0 >= 0 && y0 >= 0 && x0 < w && y0 < h) p.insert({x0, y0});
+        if (x0 == x1 && y0 == y1) break;
+        const int e = err;
+        if (e > -dx) err -= dy, x0 += sx;
+        if (e < dy) err += dx, y0 += sy;
+    }
+    return p;
+}
+
+TEST(DrawLineTest, MatchesStepByStepWalkInEveryOctantAndClipping) {
+    std::uint32_t seed = 99;
+    auto next = [&](int range) { return static_cast<int>(((seed = seed * 1664525u + 1013904223u) >> 8) % range); };
+    for (int round = 0; round < 3000; ++round) {
+        const int w = 1 + next(20), h = 1 + next(20);
+        const int x0 = next(60) - 20, y0 = next(60) - 20, x1 = next(60) - 20, y1 = next(60) - 20;
+        OwnedImage img(w, h, 0);
+        DrawLine(img.image, x0, y0, x1, y1, 1);
+        ASSERT_EQ(Drawn(img, 0), ReferenceLine(x0, y0, x1, y1, w, h))
+            << x0 << "," << y0 << " -> " << x1 << "," << y1 << " in " << w << "x" << h;
+    }
+}
+
 TEST(DrawLineTest, PartlyOutsideIsDrawnWhereInside) {
     OwnedImage img(4, 4, 0);
     DrawLine(img.image, -2, 1, 10, 1, 7);
@@ -228,6 +257,16 @@ TEST(PolylineTest, DrawsConnectedSegmentsInLineColour) {
     DrawPolyline(img.image, points, 7);
     EXPECT_EQ(Drawn(img, 0xFF000000), (Points{{0, 0}, {1, 0}, {2, 0}, {3, 0}, {3, 1}, {3, 2}, {3, 3}}));
     EXPECT_EQ(img.at(3, 3), 0xFFFF0000u);
+
+    // From the command line's list; fewer than four numbers draw nothing.
+    OwnedImage other(6, 6, 0xFF000000);
+    PtrVector list;
+    for (PtrVector::Item v : {5, 5, 5}) ASSERT_TRUE(list.Append(v));
+    DrawPolyline(other.image, list);
+    EXPECT_TRUE(Drawn(other, 0xFF000000).empty());
+    ASSERT_TRUE(list.Append(2));
+    DrawPolyline(other.image, list);
+    EXPECT_EQ(Drawn(other, 0xFF000000), (Points{{5, 2}, {5, 3}, {5, 4}, {5, 5}}));
 }
 
 }  // namespace

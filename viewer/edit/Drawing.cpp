@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace brivel {
 
@@ -43,24 +44,37 @@ void SetPixelClipped(PixelImage& image, long long x, long long y, Pixel value) {
 }
 
 void DrawLine(PixelImage& image, int x0, int y0, int x1, int y1, Pixel value) {
-    // 64-bit so that far-apart points from the command line cannot overflow the error terms.
-    long long x = x0, y = y0;
+    // The all-octant Bresenham walk plots, at step k (0..steps), the point whose major coordinate has
+    // moved k times and whose minor coordinate has moved m(k) times, with m(k) the smallest m >= 0 for
+    // which m * major >= k * minor - err0 (x-major) or m * major >= err0 + k * minor (y-major), err0
+    // being the walk's starting error. Computing m(k) directly lets the loop visit only the steps whose
+    // major coordinate lies inside the image, so a line between far-away points costs no more than one
+    // across the image. The tests hold it against the step-by-step walk.
+    if (image.IsNull()) return;
+    using Wide = __int128;
     const long long dx = std::llabs(static_cast<long long>(x1) - x0);
     const long long dy = std::llabs(static_cast<long long>(y1) - y0);
     const int sx = x0 < x1 ? 1 : -1;
     const int sy = y0 < y1 ? 1 : -1;
-    long long err = (dx > dy ? dx : -dy) / 2;
-    for (;;) {
-        SetPixelClipped(image, x, y, value);
-        if (x == x1 && y == y1) break;
-        const long long e = err;
-        if (e > -dx) {
-            err -= dy;
-            x += sx;
-        }
-        if (e < dy) {
-            err += dx;
-            y += sy;
+    const long long err0 = (dx > dy ? dx : -dy) / 2;
+    auto ceilPositive = [](Wide a, Wide b) -> Wide { return a <= 0 ? 0 : (a + b - 1) / b; };
+    const bool xMajor = dx > dy;
+    const long long steps = xMajor ? dx : dy;
+    const long long start = xMajor ? x0 : y0;
+    const int direction = xMajor ? sx : sy;
+    const long long limit = xMajor ? image.width : image.height;
+    // Steps whose major coordinate start + direction * k lies in 0..limit-1.
+    long long kFirst = direction > 0 ? -start : start - (limit - 1);
+    long long kLast = direction > 0 ? limit - 1 - start : start;
+    kFirst = std::max(kFirst, 0LL);
+    kLast = std::min(kLast, steps);
+    for (long long k = kFirst; k <= kLast; ++k) {
+        if (xMajor) {
+            const Wide m = ceilPositive(static_cast<Wide>(k) * dy - err0, dx);
+            SetPixelClipped(image, x0 + sx * k, static_cast<long long>(y0 + sy * m), value);
+        } else {
+            const Wide n = steps == 0 ? 0 : ceilPositive(static_cast<Wide>(k) * dx + err0, dy);
+            SetPixelClipped(image, static_cast<long long>(x0 + sx * n), y0 + sy * k, value);
         }
     }
 }
@@ -176,6 +190,15 @@ void DrawPolyline(PixelImage& image, const int* coordinates, int count) {
     for (int i = 0; i + 3 < count; i += 2)
         DrawLine(image, coordinates[i], coordinates[i + 1], coordinates[i + 2], coordinates[i + 3], value);
     NotePixelsEdited();
+}
+
+void DrawPolyline(PixelImage& image, const PtrVector& coordinates) {
+    // Numbers beyond the int range were never valid coordinates; they are clamped to it.
+    std::vector<int> numbers;
+    numbers.reserve(coordinates.Count());
+    for (const PtrVector::Item item : coordinates)
+        numbers.push_back(static_cast<int>(std::clamp<PtrVector::Item>(item, INT_MIN, INT_MAX)));
+    DrawPolyline(image, numbers.data(), static_cast<int>(numbers.size()));
 }
 
 EditResult RoundCorners(PixelImage& image) {

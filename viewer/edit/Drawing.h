@@ -8,6 +8,7 @@
 // as it was; AddBorders hands back the old block; lines and the colour readout record nothing.
 #include "EditResult.h"
 #include "ImageRect.h"
+#include "PtrVector.h"
 
 #include <cstdint>
 #include <optional>
@@ -51,6 +52,8 @@ void FillBox(PixelImage& image, int left, int top, int right, int bottom, Pixel 
 // The "-drawlines" polyline: numbers x0 y0 x1 y1 ... (an odd last number is ignored), drawn with the
 // line colour setting.
 void DrawPolyline(PixelImage& image, const int* coordinates, int count);
+// The same from the command line's list of numbers.
+void DrawPolyline(PixelImage& image, const PtrVector& coordinates);
 
 // Cuts the four corners round with radius min(width, height) / 6: pixels outside the arcs become the
 // inverse of the background estimate with alpha 0. Nothing happens when the radius is 0.
