@@ -40,16 +40,19 @@ std::uint8_t ReferenceSample(const std::vector<std::uint8_t>& in, int oldLength,
     const long long last = first + static_cast<long long>(std::trunc(2 * half));
     double sum = 0, weights = 0;
     bool any = false;
+    int taps = 0;
     for (long long i = first; i <= last; ++i) {
         if (i < 0 || i > oldLength - 1) continue;
         const double w = Kernel((c - static_cast<double>(i)) * scale);
         if (w == 0.0) continue;
         any = true;
+        ++taps;
         sum += w * in[static_cast<std::size_t>(i)];
         weights += w;
     }
     if (!any || weights == 0.0) return 0;
-    const double value = std::trunc(sum / weights);
+    // Truncation forgives the rounding of the sums: 1e-9 plus 1e-12 per tap.
+    const double value = std::trunc(sum / weights + 1e-9 + 1e-12 * taps);
     return static_cast<std::uint8_t>(value < 0 ? 0 : (value > 255 ? 255 : value));
 }
 
@@ -97,6 +100,21 @@ TEST(ResampleImageTest, MatchesTheFormulaWrittenOut) {
         EXPECT_EQ(result.image.height, c.newHeight);
         EXPECT_EQ(result.Pixels(), ReferenceResample(source.image, c.newWidth, c.newHeight))
             << c.width << "x" << c.height << " -> " << c.newWidth << "x" << c.newHeight;
+    }
+}
+
+TEST(ResampleImageTest, UniformImagesKeepTheirLevel) {
+    // A level the plain truncation of the double quotient would lose: halving white gave 254 nearly
+    // everywhere in the first pass and 253 after the second.
+    const std::pair<int, int> sizes[] = {{3000, 2}, {37, 5}, {100, 3}, {999, 2}, {1, 1}};
+    for (const Pixel colour : {0xFFFFFFFFu, 0xC8C8C8C8u, 0x80FF0001u}) {
+        const OwnedImage source = ImageOf(600, 40, std::vector<Pixel>(600 * 40, colour));
+        for (const auto& [nw, nh] : sizes) {
+            const OwnedImage result(ResampleImage(source.image.pixels, 600, 40, nw, nh));
+            ASSERT_FALSE(result.image.IsNull());
+            EXPECT_EQ(result.Pixels(), std::vector<Pixel>(static_cast<std::size_t>(nw) * nh, colour))
+                << std::hex << colour << std::dec << " to " << nw << "x" << nh;
+        }
     }
 }
 

@@ -70,8 +70,15 @@ AxisTaps MakeTaps(int oldLength, int newLength) {
 
 // weighted sum / weight sum, truncated toward zero and clamped to a byte. Clamping before the
 // conversion gives the same byte as truncating first and keeps the conversion in range.
-inline std::uint8_t ToByte(double sum, double weightSum) {
-    const double q = sum / weightSum;
+//
+// The quotient is truncated after adding a tolerance far above the rounding error of the double sums
+// and far below any real fraction: where the exact quotient is a whole level (a uniform area, where it
+// is the area's own level), the computed one can come out a hair below it, and plain truncation would
+// then lose a level: halving a white image would make nearly every pixel 254, and both passes 253.
+inline double TruncationTolerance(int taps) { return 1e-9 + 1e-12 * taps; }
+
+inline std::uint8_t ToByte(double sum, double weightSum, double tolerance) {
+    const double q = sum / weightSum + tolerance;
     if (!(q > 0.0)) return 0;
     if (q >= 255.0) return 255;
     return static_cast<std::uint8_t>(static_cast<int>(q));
@@ -102,7 +109,8 @@ void HorizontalRow(const double* row, const AxisTaps& taps, int newWidth, std::u
             for (int c = 0; c < 4; ++c) acc[c] += w[j] * v[4 * j + c];
         }
         const double sum = taps.weightSum[index];
-        for (int c = 0; c < 4; ++c) o[c] = ToByte(acc[c], sum);
+        const double tolerance = TruncationTolerance(count);
+        for (int c = 0; c < 4; ++c) o[c] = ToByte(acc[c], sum, tolerance);
     }
 }
 
@@ -122,7 +130,8 @@ void VerticalRow(const std::uint8_t* source, std::size_t rowBytes, int firstRow,
             const double wj = w[j];
             for (std::size_t k = 0; k < n; ++k) acc[k] += wj * static_cast<double>(row[k]);
         }
-        for (std::size_t k = 0; k < n; ++k) out[x0 + k] = ToByte(acc[k], weightSum);
+        const double tolerance = TruncationTolerance(count);
+        for (std::size_t k = 0; k < n; ++k) out[x0 + k] = ToByte(acc[k], weightSum, tolerance);
     }
 }
 

@@ -11,7 +11,8 @@ inline constexpr int kMaxResampleSize = 65536;
 
 // Separable two-pass Lanczos-3: a horizontal pass into a block of newWidth x height pixels, then a
 // vertical pass into the result. Every channel (alpha too) is the weighted sum of its taps divided by
-// the sum of the weights, truncated toward zero and clamped to 0..255. A new size below 1 counts as 1;
+// the sum of the weights, truncated toward zero (with a tolerance of about 1e-9 for the rounding of the
+// double sums, so that a uniform area keeps its level) and clamped to 0..255. A new size below 1 counts as 1;
 // above kMaxResampleSize, or when a block cannot be allocated, the result is null. The same size gives
 // an exact copy.
 [[nodiscard]] PixelImage ResampleImage(const Pixel* pixels, int width, int height, int newWidth,
