@@ -184,6 +184,12 @@ EditResult FillBoxInSelection(PixelImage& image, const ImageRect& selection) {
     });
 }
 
+void DrawLineInLineColour(PixelImage& image, int x0, int y0, int x1, int y1) {
+    if (image.IsNull()) return;
+    DrawLine(image, x0, y0, x1, y1, DrawingPixel(image, ShapeColourSetting::Line));
+    NotePixelsEdited();
+}
+
 void DrawPolyline(PixelImage& image, const int* coordinates, int count) {
     if (image.IsNull() || !coordinates || count < 4) return;
     const Pixel value = DrawingPixel(image, ShapeColourSetting::Line);

@@ -49,6 +49,9 @@ void FillBox(PixelImage& image, int left, int top, int right, int bottom, Pixel 
 [[nodiscard]] EditResult DrawRectangleInSelection(PixelImage& image, const ImageRect& selection);
 [[nodiscard]] EditResult FillBoxInSelection(PixelImage& image, const ImageRect& selection);
 
+// One line in the colour of "LineColour", as the loader draws the "-drawlines" polyline.
+void DrawLineInLineColour(PixelImage& image, int x0, int y0, int x1, int y1);
+
 // The "-drawlines" polyline: numbers x0 y0 x1 y1 ... (an odd last number is ignored), drawn with the
 // line colour setting.
 void DrawPolyline(PixelImage& image, const int* coordinates, int count);

@@ -297,9 +297,4 @@ void CDirManager::ReplaceCurrentPath(const std::string& path) {
     if (current_ >= 0) entries_[current_].path = path;
 }
 
-CDirManager& TheDirManager() {
-    static CDirManager manager;
-    return manager;
-}
-
 }  // namespace brivel

@@ -84,7 +84,8 @@ private:
     std::mt19937_64 random_;
 };
 
-// The viewer's one file list.
+// The viewer's one file list (library brivel_files_global). Its extensions are those of the viewer's
+// pattern list; the view sets `currentPath` and `pathBeforePaste`, the frame sets `numericSort`.
 CDirManager& TheDirManager();
 
 // True when the file can be opened for reading (a folder cannot).
