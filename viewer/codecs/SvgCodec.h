@@ -19,6 +19,10 @@ namespace brivel {
 inline constexpr std::uint32_t kMaxSvgzBytes = 0x1FFFFFF;
 [[nodiscard]] bool InflateSvgz(const std::uint8_t* data, std::size_t size, std::string& text);
 
+// Parses the text (unless `cacheKey` is the cached drawing's) and rasterises it as LoadSvg does.
+[[nodiscard]] PixelImage RenderSvgData(const std::string& cacheKey, const std::uint8_t* data, std::size_t size,
+                                       int targetWidth, int targetHeight);
+
 // How many drawings were parsed so far (the cache's effect is visible through it).
 [[nodiscard]] int SvgDrawingsParsed();
 
