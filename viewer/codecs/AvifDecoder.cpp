@@ -1,7 +1,68 @@
 #include "AvifDecoder.h"
 
+#include "FileType.h"
+#include "PngCodec.h"
+#include "ProgramPath.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 namespace brivel {
-std::string AvifDecoderPath() { return {}; }
-bool IsAvifDecoderAvailable() { return false; }
-PixelImage LoadAvif(const std::string&) { return {}; }
+namespace {
+
+bool IsReadableFile(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK | X_OK) == 0;
+}
+
+// Removes the temporary file on every way out.
+struct TemporaryFile {
+    std::string path;
+    ~TemporaryFile() {
+        if (!path.empty()) unlink(path.c_str());
+    }
+};
+
+}  // namespace
+
+std::string AvifDecoderPath() {
+    const std::string besideProgram = AppendPathPart(ProgramFolder(), "avifdec");
+    if (IsReadableFile(besideProgram)) return besideProgram;
+    return QStandardPaths::findExecutable(QStringLiteral("avifdec")).toStdString();
+}
+
+bool IsAvifDecoderAvailable() { return !AvifDecoderPath().empty(); }
+
+PixelImage LoadAvif(const std::string& path) {
+    const std::string decoder = AvifDecoderPath();
+    if (decoder.empty()) return {};
+
+    // A fresh name nobody can predict or plant, in the temporary folder the viewer uses.
+    std::string pattern = GetTempFolder() + "avifXXXXXX.png";
+    const int fd = mkstemps(pattern.data(), 4);
+    if (fd < 0) return {};
+    close(fd);
+    TemporaryFile output{pattern};
+
+    QProcess process;
+    process.setProgram(QString::fromStdString(decoder));
+    process.setArguments({QString::fromStdString(path), QString::fromStdString(output.path)});
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted(-1)) return {};
+    process.waitForFinished(-1);
+
+    struct stat info {};
+    if (stat(output.path.c_str(), &info) != 0 || info.st_size == 0) return {};
+    return LoadPng(output.path);
+}
+
 }  // namespace brivel
