@@ -65,5 +65,44 @@ TEST(LoadFromFileTest, AlphaFromGreyImage) {
     EXPECT_EQ(img.Pixels(), std::vector<Pixel>(6, 0x80123456));
 }
 
+TEST(LoadFromFileTest, TurnsAndFlipsAgreeWithImageMagick) {
+    test::PrivateSettings settings;
+    test::TempDir dir;
+    if (!std::filesystem::exists("/usr/bin/convert")) GTEST_SKIP() << "ImageMagick is not available";
+    const std::string source = dir.File("source.png");
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-seed", "7", "-size", "7x4", "plasma:", "PNG24:" + source}), 0);
+    struct Case {
+        const char* option;
+        const char* argument;
+        EditResult (*op)(PixelImage&);
+    };
+    const Case cases[] = {
+        {"-rotate", "90", [](PixelImage& i) { return RotateQuarterTurn(i, true); }},
+        {"-rotate", "270", [](PixelImage& i) { return RotateQuarterTurn(i, false); }},
+        {"-rotate", "180", TurnUpsideDown},
+        {"-flip", nullptr, FlipVertical},
+        {"-flop", nullptr, FlipHorizontal},
+    };
+    const ImageFileLoader load = GeneralImageLoader();
+    for (const Case& c : cases) {
+        const std::string expectedPath = dir.File(std::string("expected") + c.option + (c.argument ? c.argument : "") + ".png");
+        std::vector<std::string> args = {source, c.option};
+        if (c.argument) args.push_back(c.argument);
+        args.push_back("PNG24:" + expectedPath);
+        ASSERT_EQ(test::RunProgram("/usr/bin/convert", args), 0);
+        OwnedImage ours;
+        ours.image = load(source.c_str());
+        OwnedImage theirs;
+        theirs.image = load(expectedPath.c_str());
+        ASSERT_FALSE(ours.image.IsNull());
+        ASSERT_FALSE(theirs.image.IsNull());
+        if (ours.image.width == theirs.image.width) EXPECT_NE(ours.Pixels(), theirs.Pixels()) << "source too uniform";
+        (void)c.op(ours.image);
+        ASSERT_EQ(ours.image.width, theirs.image.width) << c.option;
+        ASSERT_EQ(ours.image.height, theirs.image.height) << c.option;
+        EXPECT_EQ(ours.Pixels(), theirs.Pixels()) << c.option << " " << (c.argument ? c.argument : "");
+    }
+}
+
 }  // namespace
 }  // namespace brivel

@@ -117,6 +117,20 @@ TEST(DirManagerTest, NextWrapsAndPreviousWalksBack) {
     EXPECT_EQ(f.list.NextRandom(), std::nullopt);
 }
 
+TEST(DirManagerTest, EmptyFolderTextEmptiesTheListAndItsPosition) {
+    Fixture f;
+    f.Make("a.jpg");
+    f.current = f.Make("b.jpg");
+    f.list.SetCurrentFile(f.current);
+    f.list.RescanIfNeeded();
+    ASSERT_EQ(f.list.CurrentIndex(), 2);
+    f.list.ScanFolder("");
+    EXPECT_EQ(f.list.Count(), 0);
+    EXPECT_EQ(f.list.CurrentIndex(), 0);
+    EXPECT_EQ(f.list.First(), std::nullopt);
+    EXPECT_FALSE(f.list.SpansSeveralFolders());
+}
+
 TEST(DirManagerTest, SingleEntry) {
     Fixture f;
     const std::string a = f.Make("a.jpg");

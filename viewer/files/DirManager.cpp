@@ -129,6 +129,9 @@ void CDirManager::TakeEntries(std::vector<std::string> paths) {
 void CDirManager::ScanFolder(const std::string& folder) {
     entries_.clear();
     byRandomOrder_.clear();
+    // With the entries gone there is no current entry either (a position left behind would point
+    // past the end of the list).
+    current_ = -1;
     if (folder.empty()) return;
     CSrchDir search;
     search.Search(folder, patternList ? patternList() : std::string());
