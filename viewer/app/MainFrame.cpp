@@ -1,10 +1,761 @@
 #include "MainFrame.h"
 
+#include "CommandLine.h"
+#include "FileDialogRules.h"
+#include "ProgramPath.h"
+#include "SettingsSchema.h"
+#include "SettingsStore.h"
+#include "StatusTexts.h"
+#include "ViewerCommand.h"
+#include "ViewerSettings.h"
+#include "ViewerState.h"
+#include "ZoomMath.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDesktopServices>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QStyle>
+#include <QToolBar>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <fstream>
+
 namespace brivel {
+namespace {
+
+const QString kTitle = QStringLiteral("Brivel Viewer");
+
+QString Q(const char* text) { return QString::fromUtf8(text ? text : ""); }
+QString Q(const std::string& text) { return QString::fromStdString(text); }
+
+QKeySequence SequenceOf(const KeyChord& key) {
+    return QKeySequence(QKeyCombination(Qt::KeyboardModifiers(static_cast<int>(key.modifiers)),
+                                        static_cast<Qt::Key>(key.key)));
+}
+
+bool IsReadableFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return file.good();
+}
+
+bool IsPastedPath(const std::string& path) {
+    return path == "Clipboard" || path == "ClipboardWithTransparency";
+}
+
+// The text written into the interim about box.
+void ShowAboutBox(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QStringLiteral("About Brivel Viewer"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* icon = new QLabel(&dialog);
+    icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
+    layout->addWidget(icon);
+    layout->addWidget(new QLabel(QStringLiteral("Brivel Viewer, version 0.1"), &dialog));
+    layout->addWidget(new QLabel(QStringLiteral("An image viewer for the Linux desktop."), &dialog));
+    auto* website = new QPushButton(QStringLiteral("Website"), &dialog);
+    QObject::connect(website, &QPushButton::clicked,
+                     [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://example.org/brivel"))); });
+    layout->addWidget(website);
+    auto* disclaimer = new QPlainTextEdit(&dialog);
+    disclaimer->setReadOnly(true);
+    disclaimer->setPlainText(QStringLiteral(
+        "This program is provided as is, without warranty of any kind. Keep copies of your images: "
+        "the edits, conversions and file operations change files on disk."));
+    layout->addWidget(disclaimer);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.exec();
+}
+
+}  // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Brivel Viewer"));
+    setWindowTitle(kTitle);
     setAcceptDrops(true);
+    ViewerState& state = TheViewerState();
+
+    prompts_.error = [this](const QString& text) { QMessageBox::critical(this, kTitle, text); };
+    prompts_.question = [this](const QString& text) {
+        return QMessageBox::question(this, kTitle, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    prompts_.openFile = [this](const QStringList& filters) {
+        QFileDialog dialog(this);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setNameFilters(filters);
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
+                                                                                        : QString();
+    };
+    prompts_.saveFile = [this](const QStringList& filters, const QString& folder, const QString& name, int& filter) {
+        QFileDialog dialog(this);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // The overwrite question is asked afterwards, for the name that is actually written.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setNameFilters(filters);
+        if (filter >= 1 && filter <= filters.size()) dialog.selectNameFilter(filters[filter - 1]);
+        if (!folder.isEmpty()) dialog.setDirectory(folder);
+        dialog.selectFile(name);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        filter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        return dialog.selectedFiles().first();
+    };
+    prompts_.about = [this] { ShowAboutBox(this); };
+
+    const StartSettings settings = ReadStartSettings();
+    toolbarWanted_ = settings.toolbarVisible;
+    statusWanted_ = settings.statusVisible;
+    state.useJoystick = settings.useJoystick;
+    state.useGestures = settings.useGestures;
+    state.progressEnabled = settings.progressEnabled;
+    state.numericSortEnabled = settings.numericSortEnabled;
+
+    view_ = new CVelloView(document_, *this, this);
+    setCentralWidget(view_);
+    recent_.Read();
+    BuildMenus();
+    BuildToolBar();
+    BuildStatusBar();
+    state.frameWindow = this;
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::UpdateCommandStates);
+    UpdateCommandStates();
+    view_->setFocus();
+}
+
+CMainFrame::~CMainFrame() {
+    ViewerState& state = TheViewerState();
+    if (state.frameWindow == this) state.frameWindow = nullptr;
+}
+
+// ---- Building the window from the command table ----
+
+void CMainFrame::BuildMenus() {
+    for (const CommandInfo& command : AllCommands()) {
+        auto* action = new QAction(this);
+        QString text = Q(command.caption);
+        if (command.label && *command.label) text += QLatin1Char('\t') + Q(command.label);
+        action->setText(text);
+        QList<QKeySequence> keys;
+        for (const KeyChord& key : command.keys)
+            if (key.IsSet()) keys.push_back(SequenceOf(key));
+        action->setShortcuts(keys);
+        action->setStatusTip(Q(command.prompt));
+        if (command.tooltip) action->setToolTip(Q(command.tooltip));
+        action->setData(command.id);
+        const int id = command.id;
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        addAction(action);  // the shortcuts work while the menu bar is hidden, too
+        actions_[id] = action;
+    }
+    for (const MenuInfo& info : MenuBar()) {
+        QMenu* menu = menuBar()->addMenu(Q(info.title));
+        connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+        if (std::string_view(info.title) == "&File") fileMenu_ = menu;
+        AddMenuItems(menu, info.items);
+    }
+    RebuildRecentMenu();
+}
+
+void CMainFrame::AddMenuItems(QMenu* menu, const MenuItem* items) {
+    for (; items->kind != MenuItemKind::End; ++items) {
+        switch (items->kind) {
+        case MenuItemKind::Command: {
+            QAction* action = actions_.at(items->id);
+            menu->addAction(action);
+            if (items->id == cmd::ClearRecent) recentAnchor_ = action;
+            break;
+        }
+        case MenuItemKind::Separator: menu->addSeparator(); break;
+        case MenuItemKind::SubMenu: {
+            QMenu* sub = menu->addMenu(Q(items->title));
+            connect(sub, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommandStates);
+            AddMenuItems(sub, items->items);
+            break;
+        }
+        case MenuItemKind::RecentFiles:
+        case MenuItemKind::End: break;
+        }
+    }
+}
+
+void CMainFrame::RebuildRecentMenu() {
+    for (QAction* action : recentActions_) {
+        fileMenu_->removeAction(action);
+        action->deleteLater();
+    }
+    recentActions_.clear();
+    if (recentMenuRemoved_ || !fileMenu_ || !recentAnchor_) return;
+    const auto& entries = recent_.Entries();
+    if (entries.empty()) {
+        // The placeholder item, disabled, as an empty list shows.
+        auto* placeholder = new QAction(QStringLiteral("Recent File"), this);
+        placeholder->setEnabled(false);
+        placeholder->setData(cmd::RecentFirst);
+        fileMenu_->insertAction(recentAnchor_, placeholder);
+        recentActions_.push_back(placeholder);
+        return;
+    }
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(Q(RecentFileList::DisplayName(entries[i])));
+        auto* action = new QAction(text, this);
+        const int id = cmd::RecentFirst + static_cast<int>(i);
+        action->setData(id);
+        action->setStatusTip(QStringLiteral("Open this document"));
+        const std::string path = entries[i];
+        connect(action, &QAction::triggered, this, [this, path] { OpenDocument(path); UpdateCommandStates(); });
+        fileMenu_->insertAction(recentAnchor_, action);
+        recentActions_.push_back(action);
+    }
+}
+
+void CMainFrame::BuildToolBar() {
+    toolBar_ = addToolBar(QStringLiteral("Toolbar"));
+    toolBar_->setObjectName(QStringLiteral("toolBar"));
+    toolBar_->setIconSize(QSize(16, 15));
+    QStyle* look = style();
+    const std::map<int, QStyle::StandardPixmap> icons = {
+        {57601, QStyle::SP_DialogOpenButton}, {57635, QStyle::SP_DialogDiscardButton},
+        {57634, QStyle::SP_FileIcon},         {57637, QStyle::SP_DialogSaveButton},
+        {4000, QStyle::SP_MediaSkipBackward}, {4002, QStyle::SP_MediaSeekBackward},
+        {4028, QStyle::SP_MediaSeekForward},  {4009, QStyle::SP_MediaSkipForward},
+        {4159, QStyle::SP_DriveNetIcon},      {57664, QStyle::SP_MessageBoxInformation},
+    };
+    for (int id : ToolbarCommands()) {
+        if (id == 0) {
+            toolBar_->addSeparator();
+            continue;
+        }
+        QAction* action = actions_.at(id);
+        if (auto it = icons.find(id); it != icons.end()) action->setIcon(look->standardIcon(it->second));
+        toolBar_->addAction(action);
+    }
+    toolBar_->setVisible(toolbarWanted_);
+}
+
+void CMainFrame::BuildStatusBar() {
+    QStatusBar* bar = statusBar();
+    for (const StatusPaneInfo& pane : StatusPanes()) {
+        auto* label = new QLabel(bar);
+        label->setObjectName(QStringLiteral("pane%1").arg(pane.id));
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(Q(pane.sample)) + 8);
+        label->setFrameShape(QFrame::Panel);
+        label->setFrameShadow(QFrame::Sunken);
+        bar->addPermanentWidget(label);
+        panes_[pane.id] = label;
+    }
+    connect(bar, &QStatusBar::messageChanged, this, [bar](const QString& text) {
+        if (text.isEmpty()) bar->showMessage(QStringLiteral("Ready"));
+    });
+    bar->showMessage(QStringLiteral("Ready"));
+    bar->setVisible(statusWanted_);
+}
+
+QAction* CMainFrame::ActionFor(int id) const {
+    const auto it = actions_.find(id);
+    return it == actions_.end() ? nullptr : it->second;
+}
+
+QString CMainFrame::PaneText(int pane) const {
+    const auto it = panes_.find(pane);
+    return it == panes_.end() ? QString() : it->second->text();
+}
+
+void CMainFrame::SetPaneText(int pane, const QString& text) {
+    if (auto it = panes_.find(pane); it != panes_.end()) it->second->setText(text);
+}
+
+// ---- Enabling ----
+
+bool CMainFrame::FileShown() const { return !TheViewerState().currentPath.empty(); }
+
+CommandContext CMainFrame::CurrentContext() const {
+    const ViewerState& state = TheViewerState();
+    CommandContext c;
+    const std::string& path = state.currentPath;
+    c.fileShown = !path.empty();
+    c.pastedImage = IsPastedPath(path);
+    c.video = IsVideoPath(path);
+    c.viewHasPixels = view_ && view_->HasPixels();
+    c.animationPresent = state.animationPresent != 0;
+    c.animationPaused = state.animationPaused != 0;
+    c.selection = view_ && view_->HasSelection();
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    c.clipboardBitmap = clip && clip->hasImage();
+    c.undoSnapshot = view_ && view_->HasUndoSnapshot();
+    c.exifPosition = false;  // filled once the EXIF record of the shown file is read
+    c.jpegName = IsJpegName(path);
+    c.lockZoom = state.lockZoom;
+    c.joystick = state.useJoystick;
+    c.gestures = state.useGestures;
+    c.bookmark = !ReadBookmark().empty();
+    c.toolbarVisible = toolbarWanted_;
+    c.statusBarVisible = statusWanted_;
+    for (int i = 0; i < kExternalCommandCount; ++i) {
+        const std::string name = "External" + std::to_string(i + 1);
+        c.externalSet[static_cast<std::size_t>(i)] = !ReadTextSetting(name.c_str()).empty();
+    }
+    return c;
+}
+
+void CMainFrame::UpdateCommandStates() {
+    const CommandContext context = CurrentContext();
+    for (const CommandInfo& command : AllCommands()) {
+        QAction* action = actions_.at(command.id);
+        const CommandState state = EvaluateCommand(command, context);
+        action->setEnabled(state.enabled);
+        action->setCheckable(state.checkable);
+        if (state.checkable) action->setChecked(state.checked);
+    }
+}
+
+// ---- Routing ----
+
+bool CMainFrame::RunCommand(int id, long long extra) {
+    const CommandInfo* command = FindCommand(id);
+    if (command && !EvaluateCommand(*command, CurrentContext()).enabled) {
+        UpdateCommandStates();
+        return false;
+    }
+    bool ran = RunFrameCommand(id);
+    if (!ran && command && command->owner == CommandOwner::View) ran = SendViewCommand(id, extra) == 1;
+    UpdateCommandStates();
+    return ran;
+}
+
+int CMainFrame::SendViewCommand(int id, long long extra) {
+    if (!view_) return 0;
+    if (id == cmd::SaveAs || id == cmd::SaveSourceFolder) {
+        SaveImageDialog(id == cmd::SaveSourceFolder);
+        return 1;
+    }
+    return view_->ViewDispatcher(id, static_cast<int>(extra));
+}
+
+bool CMainFrame::RunFrameCommand(int id) {
+    ViewerState& state = TheViewerState();
+    switch (id) {
+    case cmd::First: case cmd::NextOrFrame: case cmd::Previous: case cmd::PaddleNext:
+    case cmd::PaddlePrevious: case cmd::Last: case cmd::NextImage: case cmd::Random:
+    case cmd::PreviousRandom: case cmd::Refresh: case cmd::RefreshList:
+        Navigate(id);
+        return true;
+    case cmd::FitScreen: SetFitCode(kFitScreen); return true;
+    case cmd::FitWidth: SetFitCode(kFitWidth); return true;
+    case cmd::FitHeight: SetFitCode(kFitHeight); return true;
+    case cmd::OriginalSize:
+        if (state.zoom != 1.0f) {
+            SendViewCommand(cmd::ClearSelection);
+            state.zoom = state.lockedZoom = 1.0f;
+            SendViewCommand(cmd::Reinstall);
+        }
+        return true;
+    case cmd::Fullscreen: ToggleFullscreen(); return true;
+    case cmd::Exit: Exit(); return true;
+    case cmd::Open: OpenWithDialog(); return true;
+    case cmd::Settings: LaunchCompanion("BrivelSettings", false); return true;
+    case cmd::BatchConvert: LaunchCompanion("BrivelConvert", true); return true;
+    case cmd::About: {
+        const bool wasFullscreen = state.fullscreen;
+        if (wasFullscreen) SetFullscreen(false);
+        prompts_.about();
+        if (wasFullscreen) SetFullscreen(true);
+        return true;
+    }
+    case cmd::Bookmark:
+        WriteBookmark(state.currentPath);  // a failed write is not reported
+        return true;
+    case cmd::OpenBookmark: OpenLastBookmark(); return true;
+    case cmd::ClearBookmark: WriteBookmark(""); return true;
+    case cmd::ClearRecent: ClearRecentFiles(); return true;
+    case cmd::ToggleToolbar:
+        toolbarWanted_ = !toolbarWanted_;
+        if (!state.fullscreen) toolBar_->setVisible(toolbarWanted_);
+        return true;
+    case cmd::ToggleStatusBar:
+        statusWanted_ = !statusWanted_;
+        if (!state.fullscreen) statusBar()->setVisible(statusWanted_);
+        return true;
+    case cmd::UseJoystick: state.useJoystick = !state.useJoystick; return true;
+    case cmd::UseGestures: state.useGestures = !state.useGestures; return true;
+    case cmd::NoEffect: return true;
+    default: return false;
+    }
+}
+
+bool CMainFrame::event(QEvent* event) {
+    if (event->type() == kViewerCommandEventType) {
+        const auto* command = static_cast<ViewerCommandEvent*>(event);
+        HandleViewerCommand(command->Id(), command->Extra());
+        UpdateCommandStates();
+        return true;  // always counts as handled
+    }
+    return QMainWindow::event(event);
+}
+
+void CMainFrame::HandleViewerCommand(int id, long long extra) {
+    switch (id) {
+    case cmd::First: case cmd::NextOrFrame: case cmd::Previous: case cmd::PaddleNext:
+    case cmd::PaddlePrevious: case cmd::NextImage: case cmd::Random: case cmd::PreviousRandom:
+        Navigate(id);
+        return;
+    case cmd::Fullscreen: ToggleFullscreen(); return;
+    case cmd::Exit: Exit(); return;
+    case 4050: case 4051: case 4052: case 4053: case 4055: case 4057: case 4058:
+        RunFrameCommand(id);  // the lossless JPEG commands
+        return;
+    case cmd::ZoomIn: case cmd::ZoomOut: case cmd::ZoomInTwice: case cmd::ZoomOutTwice:
+        SendViewCommand(id, 0);
+        return;
+    case 0: case cmd::Nothing: return;
+    default: SendViewCommand(id, extra); return;
+    }
+}
+
+void CMainFrame::keyPressEvent(QKeyEvent* event) {
+    // Media keys that the view did not take.
+    switch (event->key()) {
+    case Qt::Key_Back:
+    case Qt::Key_MediaPrevious: Navigate(cmd::Previous); break;
+    case Qt::Key_Forward:
+    case Qt::Key_MediaNext: Navigate(cmd::NextOrFrame); break;
+    case Qt::Key_Refresh: Navigate(cmd::Refresh); break;
+    case Qt::Key_MediaTogglePlayPause:
+    case Qt::Key_MediaPlay: SendViewCommand(cmd::PauseAnimation); break;
+    default: QMainWindow::keyPressEvent(event); return;
+    }
+    UpdateCommandStates();
+}
+
+// ---- Zoom and fullscreen ----
+
+void CMainFrame::SetFitCode(float code) {
+    ViewerState& state = TheViewerState();
+    SendViewCommand(cmd::ClearSelection);
+    state.zoom = code;
+    if (state.lockZoom) state.lockedZoom = code;
+    SendViewCommand(cmd::Reinstall);
+}
+
+QSize CMainFrame::WorkArea() const {
+    const QScreen* where = screen() ? screen() : QApplication::primaryScreen();
+    return where ? where->availableGeometry().size() : QSize(1024, 768);
+}
+
+QSize CMainFrame::ScreenSize() const {
+    const QScreen* where = screen() ? screen() : QApplication::primaryScreen();
+    return where ? where->geometry().size() : QSize(1024, 768);
+}
+
+void CMainFrame::SetFullscreen(bool on) {
+    ViewerState& state = TheViewerState();
+    if (on == state.fullscreen) return;
+    if (on) {
+        SendViewCommand(cmd::ClearSelection);
+        state.fullscreen = true;
+        wasMaximized_ = isMaximized();
+        menuBar()->hide();
+        toolBar_->hide();
+        statusBar()->hide();
+        showFullScreen();
+    } else {
+        state.fullscreen = false;
+        menuBar()->show();
+        toolBar_->setVisible(toolbarWanted_);
+        statusBar()->setVisible(statusWanted_);
+        if (wasMaximized_)
+            showMaximized();
+        else
+            showNormal();
+    }
+    state.redrawBorders = true;
+}
+
+void CMainFrame::ToggleFullscreen() {
+    ViewerState& state = TheViewerState();
+    state.zoom = kFitScreen;
+    state.redrawBorders = true;
+    SetFullscreen(!state.fullscreen);
+    SendViewCommand(cmd::Reinstall);
+}
+
+void CMainFrame::LeaveFullscreen() {
+    if (TheViewerState().fullscreen) ToggleFullscreen();
+}
+
+void CMainFrame::Exit() {
+    if (TheViewerState().fullscreen) {
+        ToggleFullscreen();
+        return;
+    }
+    close();
+}
+
+void CMainFrame::FitFrameToImage(int displayWidth, int displayHeight) {
+    if (displayWidth <= 0 || displayHeight <= 0) return;
+    const QPoint topLeft = frameGeometry().topLeft();
+    showNormal();
+    resize(displayWidth + 40, displayHeight + 90);
+    move(topLeft);
+    raise();
+    show();
+}
+
+// ---- Files ----
+
+void CMainFrame::OpenDocument(const std::string& path) {
+    document_.SetPathName(path);
+    view_->ShowDocumentFile();
+}
+
+void CMainFrame::DocumentShown(const std::string& path) {
+    if (IsPastedPath(path)) return;
+    recent_.Add(path);
+    recent_.Write();
+    RebuildRecentMenu();
+}
+
+void CMainFrame::OpenImageList(const std::string& path) {
+    if (fileList_) fileList_->LoadList(path);
+    PostViewerCommand(cmd::First, 0);
+}
+
+void CMainFrame::SetCurrentFile(const std::string& path) {
+    if (fileList_) fileList_->SetCurrentFile(path);
+}
+
+int CMainFrame::ListCount() const { return fileList_ ? fileList_->Count() : 0; }
+int CMainFrame::ListIndex() const { return fileList_ ? fileList_->CurrentIndex() + 1 : 0; }
+bool CMainFrame::ListSpansSeveralFolders() const { return fileList_ && fileList_->SpansSeveralFolders(); }
+
+void CMainFrame::OpenFile(const std::string& path) {
+    if (path.empty()) return;
+    if (IsImageListPath(path)) {
+        if (fileList_) fileList_->LoadList(path);
+        OpenFile(fileList_ ? fileList_->First() : std::string());
+        RefitAfterNavigation();
+        return;
+    }
+    if (IsTimestampInvalid(path))
+        prompts_.error(QStringLiteral("Invalid file timestamp"));
+    else
+        OpenDocument(path);
+    SetPaneText(kPanePosition, Q(PositionText(ListIndex(), ListCount())));
+}
+
+void CMainFrame::RefitAfterNavigation() {
+    ViewerState& state = TheViewerState();
+    if (!state.fullscreen) return;
+    if (!state.lockZoom) state.zoom = kFitScreen;
+    SendViewCommand(cmd::Reinstall);
+}
+
+void CMainFrame::Flash() {
+    ++flashCount_;
+    QApplication::alert(this);
+}
+
+void CMainFrame::Navigate(int id) {
+    ViewerState& state = TheViewerState();
+    ImageFileList* list = fileList_.get();
+    bool wrapped = false;
+    switch (id) {
+    case cmd::First: {
+        const std::string path = list ? list->First() : std::string();
+        if (path.empty()) prompts_.error(QStringLiteral("No image to show"));
+        OpenFile(path);
+        RefitAfterNavigation();
+        return;
+    }
+    case cmd::Last:
+        OpenFile(list ? list->Last() : std::string());
+        RefitAfterNavigation();
+        return;
+    case cmd::NextOrFrame:
+        if (!FileShown()) {
+            OpenLastBookmark();
+            return;
+        }
+        if (state.animationPresent && state.animationPaused) {
+            PostViewerCommand(cmd::NextFrame, 0);
+            return;
+        }
+        [[fallthrough]];
+    case cmd::NextImage:
+        OpenFile(list ? list->Next(wrapped) : std::string());
+        RefitAfterNavigation();
+        if (wrapped) Flash();
+        return;
+    case cmd::Previous:
+        OpenFile(list ? list->Previous(wrapped) : std::string());
+        RefitAfterNavigation();
+        if (wrapped) Flash();
+        return;
+    case cmd::PaddleNext:
+        Navigate(cmd::NextOrFrame);
+        SendViewCommand(cmd::ScrollTopRight);
+        return;
+    case cmd::PaddlePrevious:
+        Navigate(cmd::Previous);
+        SendViewCommand(cmd::ScrollTopRight);
+        return;
+    case cmd::Random:
+    case cmd::PreviousRandom:
+        if (!FileShown()) {
+            OpenLastBookmark();
+            return;
+        }
+        if (list) OpenFile(id == cmd::Random ? list->NextRandom() : list->PreviousRandom());
+        RefitAfterNavigation();
+        return;
+    case cmd::Refresh:
+        if (!FileShown()) return;
+        if (state.fullscreen && !state.lockZoom) state.zoom = kFitScreen;
+        state.animationPaused = 0;
+        SendViewCommand(cmd::Reload);
+        return;
+    case cmd::RefreshList:
+        if (FileShown() && list) list->MarkForRescan();
+        return;
+    default: return;
+    }
+}
+
+void CMainFrame::OpenLastBookmark() {
+    const std::string path = ReadBookmark();
+    if (path.empty()) return;
+    if (IsReadableFile(path)) {
+        OpenFile(path);
+        RefitAfterNavigation();
+        return;
+    }
+    if (prompts_.question(QStringLiteral("Bookmark was not found, clear the bookmark?"))) WriteBookmark("");
+}
+
+void CMainFrame::ClearRecentFiles() {
+    recent_.Write();
+    if (!DeleteStoredRecentFiles()) prompts_.error(QStringLiteral("Could not clear the recent file list"));
+    recent_.Read();  // a fresh list reads the (now empty) store
+    recentMenuRemoved_ = true;
+    RebuildRecentMenu();
+}
+
+void CMainFrame::OpenWithDialog() {
+    LeaveFullscreen();
+    const std::string filter = saving_.openFilter ? saving_.openFilter() : std::string();
+    QStringList filters;
+    for (const std::string& entry : QtFiltersFromPipeText(filter)) filters << Q(entry);
+    const QString chosen = prompts_.openFile(filters);
+    if (chosen.isEmpty()) return;
+    if (fileList_) fileList_->MarkForRescan();
+    OpenFile(chosen.toStdString());
+}
+
+void CMainFrame::DropPaths(const QStringList& paths) {
+    activateWindow();
+    const std::string patterns = saving_.patternList ? saving_.patternList() : std::string();
+    for (const QString& candidate : paths) {
+        const std::string path = candidate.toStdString();
+        if (!IsOpenablePath(path, patterns)) continue;
+        if (IsImageListPath(path)) {
+            if (fileList_) fileList_->LoadList(path);
+            const std::string first = fileList_ ? fileList_->First() : std::string();
+            if (first.empty())
+                prompts_.error(QStringLiteral("No image to show"));
+            else
+                OpenFile(first);
+        } else {
+            if (fileList_) fileList_->MarkForRescan();
+            OpenDocument(path);
+            SetPaneText(kPanePosition, Q(PositionText(ListIndex(), ListCount())));
+        }
+        break;
+    }
+    UpdateCommandStates();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile()) paths << url.toLocalFile();
+    event->acceptProposedAction();
+    DropPaths(paths);
+}
+
+void CMainFrame::LaunchCompanion(const char* name, bool withCurrentFile) {
+    LeaveFullscreen();
+    const QString program = Q(ProgramFolder()) + QLatin1Char('/') + Q(name);
+    const QFileInfo info(program);
+    if (!info.isFile() || !info.isExecutable()) {
+        prompts_.error(QStringLiteral("Could not launch %1").arg(Q(name)));
+        return;
+    }
+    QStringList arguments;
+    const std::string& current = TheViewerState().currentPath;
+    if (withCurrentFile && !current.empty()) arguments << Q(current);
+    if (!QProcess::startDetached(program, arguments))
+        prompts_.error(QStringLiteral("Could not launch %1").arg(Q(name)));
+}
+
+void CMainFrame::SaveImageDialog(bool fromSourceFolder) {
+    LeaveFullscreen();
+    if (!view_ || !view_->HasPixels()) return;
+    if (!saving_.write || !saving_.saveFilter) {
+        prompts_.error(QStringLiteral("Saving is not available in this build"));
+        return;
+    }
+    const std::string current = TheViewerState().currentPath;
+    const std::string saveFilter = saving_.saveFilter();
+    QStringList filters;
+    for (const std::string& entry : QtFiltersFromPipeText(saveFilter)) filters << Q(entry);
+    int filter = ReadIntSetting("SaveFilterIndex");
+    const QString folder = fromSourceFolder ? Q(SaveStartFolder(current)) : QString();
+    const QString chosen = prompts_.saveFile(filters, folder, Q(SaveInitialName(current)), filter);
+    if (chosen.isEmpty()) return;
+    WriteSettingInt("SaveFilterIndex", filter);
+    const std::string path = CompleteSaveName(chosen.toStdString(), filter, saveFilter);
+    if (QFileInfo::exists(Q(path)) && !prompts_.question(QStringLiteral("Overwrite existing file?"))) return;
+
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    bool unknown = false;
+    const std::string message = saving_.write(view_->Pixels(), path, filter, unknown);
+    QApplication::restoreOverrideCursor();
+    if (unknown) {
+        prompts_.error(QStringLiteral("Unknown image extension"));
+        return;
+    }
+    if (!message.empty()) prompts_.error(Q(message));
+    recent_.Add(path);
+    recent_.Write();
+    RebuildRecentMenu();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "ToolbarVisible", toolbarWanted_ ? "true" : "false");
+    WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "StatusVisible", statusWanted_ ? "true" : "false");
+    if (!recentMenuRemoved_) recent_.Write();
+    QMainWindow::closeEvent(event);
 }
 
 }  // namespace brivel

@@ -1,13 +1,146 @@
 #pragma once
-// The viewer's main window.
+// The viewer's main window: menus, shortcuts, toolbar and status bar built from the command table,
+// the routing of every command, navigation through the file list, drops, the dialogs, bookmarks and
+// the recent-file list. The image itself is the view's business.
+#include "CommandTable.h"
+#include "ImageFileList.h"
+#include "RecentFiles.h"
+#include "VelloDoc.h"
+#include "VelloView.h"
+
 #include <QMainWindow>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QToolBar;
 
 namespace brivel {
 
-class CMainFrame : public QMainWindow {
+// The frame's questions and messages, replaceable so that tests answer them without a modal loop.
+struct FramePrompts {
+    std::function<void(const QString& text)> error;          // message box, error icon
+    std::function<bool(const QString& text)> question;       // Yes/No, question icon; true for Yes
+    std::function<QString(const QStringList& filters)> openFile;  // empty when cancelled
+    // Save dialog: returns the chosen path (empty when cancelled) and the selected filter (1-based).
+    std::function<QString(const QStringList& filters, const QString& folder, const QString& name, int& filter)>
+        saveFile;
+    std::function<void()> about;
+};
+
+// What saving needs from the image core: the save filter ("a|b|c|d||" form) and a writer chosen by
+// the extension. The writer returns an empty text on success or the message to show.
+struct SaveServices {
+    std::function<std::string()> saveFilter;
+    std::function<std::string()> patternList;  // openable extensions, "*.a;*.b"
+    std::function<std::string()> openFilter;   // "a|b|...||" form
+    // Writes the image to `path` as the extension says; `filterIndex` selects lossless WebP (2).
+    // `unknown` is set when no writer takes the extension.
+    std::function<std::string(const PixelImage& image, const std::string& path, int filterIndex, bool& unknown)>
+        write;
+};
+
+class CMainFrame : public QMainWindow, public ViewHost {
     Q_OBJECT
 public:
     explicit CMainFrame(QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    // Runs a command from any source after checking its enabling rule. True when it ran.
+    bool RunCommand(int id, long long extra = 0);
+    // Hands an image command to the view; 1 when the view took it.
+    int SendViewCommand(int id, long long extra = 0);
+    // Opens a path as the document (the framework's way: no list rescan, added to the recent files).
+    void OpenDocument(const std::string& path);
+    // The common end of every navigation command.
+    void OpenFile(const std::string& path);
+
+    void SetFileList(std::unique_ptr<ImageFileList> list) { fileList_ = std::move(list); }
+    [[nodiscard]] ImageFileList* FileList() const { return fileList_.get(); }
+    FramePrompts& Prompts() { return prompts_; }
+    SaveServices& Saving() { return saving_; }
+
+    [[nodiscard]] CommandContext CurrentContext() const;
+    void UpdateCommandStates();
+    [[nodiscard]] QAction* ActionFor(int id) const;
+    [[nodiscard]] CVelloView* View() const { return view_; }
+    [[nodiscard]] CVelloDoc& Document() { return document_; }
+    [[nodiscard]] QString PaneText(int pane) const;
+    [[nodiscard]] QToolBar* ToolBar() const { return toolBar_; }
+    [[nodiscard]] const RecentFileList& RecentFiles() const { return recent_; }
+    [[nodiscard]] QMenu* FileMenu() const { return fileMenu_; }
+    [[nodiscard]] int FlashCount() const { return flashCount_; }
+
+    // ViewHost
+    void SetPaneText(int pane, const QString& text) override;
+    void OpenImageList(const std::string& path) override;
+    void SetCurrentFile(const std::string& path) override;
+    void SetFullscreen(bool on) override;
+    void FitFrameToImage(int displayWidth, int displayHeight) override;
+    [[nodiscard]] QSize WorkArea() const override;
+    [[nodiscard]] QSize ScreenSize() const override;
+    [[nodiscard]] int ListCount() const override;
+    [[nodiscard]] int ListIndex() const override;
+    [[nodiscard]] bool ListSpansSeveralFolders() const override;
+    void DocumentShown(const std::string& path) override;
+
+    // Opens the dropped paths as a drop does: the first supported one wins.
+    void DropPaths(const QStringList& paths);
+    // The Save as (false) and Save (source folder) (true) dialog.
+    void SaveImageDialog(bool fromSourceFolder);
+
+protected:
+    bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildStatusBar();
+    void AddMenuItems(QMenu* menu, const MenuItem* items);
+    void RebuildRecentMenu();
+    void HandleViewerCommand(int id, long long extra);
+    bool RunFrameCommand(int id);
+    void ToggleFullscreen();
+    void LeaveFullscreen();
+    void Exit();
+    void OpenWithDialog();
+    void LaunchCompanion(const char* name, bool withCurrentFile);
+    void SetFitCode(float code);
+    void Navigate(int id);
+    void RefitAfterNavigation();
+    void OpenLastBookmark();
+    void ClearRecentFiles();
+    void Flash();
+    [[nodiscard]] bool FileShown() const;
+
+    CVelloDoc document_;
+    CVelloView* view_ = nullptr;
+    std::unique_ptr<ImageFileList> fileList_;
+    FramePrompts prompts_;
+    SaveServices saving_;
+    std::map<int, QAction*> actions_;
+    std::map<int, QLabel*> panes_;
+    QToolBar* toolBar_ = nullptr;
+    QMenu* fileMenu_ = nullptr;
+    QAction* recentAnchor_ = nullptr;  // the item after the recent files (Clear Recent Files)
+    std::vector<QAction*> recentActions_;
+    bool recentMenuRemoved_ = false;
+    RecentFileList recent_;
+    bool toolbarWanted_ = false;  // the bars' visibility outside fullscreen
+    bool statusWanted_ = true;
+    bool wasMaximized_ = true;
+    int flashCount_ = 0;
 };
 
 }  // namespace brivel

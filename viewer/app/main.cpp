@@ -53,5 +53,6 @@ int main(int argc, char* argv[]) {
 
     CMainFrame frame;
     frame.showMaximized();
+    if (!line.inputPath.empty()) frame.OpenDocument(StripQuotes(line.inputPath));
     return application.exec();
 }

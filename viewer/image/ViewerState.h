@@ -10,8 +10,13 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
+
+class QObject;
 
 namespace brivel {
+
+class CVelloView;
 
 // What drives an animation: the GIF decoder, the animated-WebP state or the video source. It keeps its
 // own decoder state; each next-frame request composes onto the shared canvas.
@@ -64,6 +69,24 @@ struct ViewerState {
     [[nodiscard]] bool gifAnimation() const { return animationKind == AnimationKind::Gif; }
     [[nodiscard]] bool webpAnimation() const { return animationKind == AnimationKind::Webp; }
     [[nodiscard]] bool videoAnimation() const { return animationKind == AnimationKind::Video; }
+
+    // --- The window (user-interface thread only, except `frameWindow`, which threads post to) ---
+    QObject* frameWindow = nullptr;  // the main frame; target of posted viewer commands
+    CVelloView* view = nullptr;      // the one view; null before it exists and after it is gone
+    std::string currentPath;         // the file shown; empty when nothing is shown
+    std::string pathBeforePaste;     // the file that was shown before an image was pasted
+    // A positive display scale, or a fit request: -1 fit to screen, -2 fit to width, -3 to height.
+    float zoom = 1.0f;
+    float lockedZoom = 1.0f;  // what `zoom` returns to for each new image while Lock Zoom is on
+    bool fullscreen = false;
+    bool lockZoom = false;
+    int infoLevel = 0;           // overlay: 0 off, 1 file name, 2 name and details
+    bool redrawBorders = true;   // the fullscreen painter repaints the black margins once
+    // Start-time switches read when the frame is created.
+    std::atomic<bool> useJoystick{true};
+    std::atomic<bool> useGestures{true};
+    bool progressEnabled = true;
+    bool numericSortEnabled = false;
 
     // Clears the side information, as every file load does first.
     void ClearLoadFlags();

@@ -1,0 +1,505 @@
+#include "VelloView.h"
+
+#include "ColourText.h"
+#include "DisplayImage.h"
+#include "SettingsSchema.h"
+#include "StatusTexts.h"
+#include "ViewerCommand.h"
+#include "ViewerSettings.h"
+#include "ViewerState.h"
+#include "ZoomMath.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cctype>
+
+namespace brivel {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+long long MicrosecondsSince(Clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
+}
+
+// Shown when nothing can read a file: one black, fully transparent pixel, never freed.
+Pixel gPlaceholderPixel = 0;
+PixelImage Placeholder() { return {&gPlaceholderPixel, 1, 1}; }
+
+bool EndsWithNoCase(const std::string& text, const char* suffix) {
+    const std::size_t length = std::char_traits<char>::length(suffix);
+    if (text.size() < length) return false;
+    for (std::size_t i = 0; i < length; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[text.size() - length + i])) != suffix[i]) return false;
+    return true;
+}
+
+bool IsPastedImagePath(const std::string& path) {
+    return path == "Clipboard" || path == "ClipboardWithTransparency";
+}
+
+QColor OverlayColour() {
+    const std::string text = ReadTextSetting("OSDColour");
+    const std::uint32_t rgb = text.empty() ? 0x00FF00u : ParseColourText(text.c_str());
+    return QColor(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
+                  static_cast<int>(rgb & 0xFF));
+}
+
+// "Courier New", bold, 28 pixels from the top of the tallest letter cell to the bottom of the lowest.
+QFont OverlayFont() {
+    QFont font(QStringLiteral("Courier New"));
+    font.setStyleHint(QFont::TypeWriter);
+    font.setBold(true);
+    font.setPixelSize(28);
+    const int cell = QFontMetrics(font).height();
+    if (cell > 28) font.setPixelSize(std::max(1, 28 * 28 / cell));
+    return font;
+}
+
+}  // namespace
+
+CVelloView::CVelloView(CVelloDoc& document, ViewHost& host, QWidget* parent)
+    : QAbstractScrollArea(parent), document_(document), host_(host), services_(TheImageServices()) {
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    viewport()->setAutoFillBackground(false);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    ViewerState& state = TheViewerState();
+    state.view = this;
+    state.fullscreen = false;
+}
+
+CVelloView::~CVelloView() {
+    ReleasePixels();
+    FreeImage(undo_);
+    ViewerState& state = TheViewerState();
+    if (state.view == this) state.view = nullptr;
+}
+
+bool CVelloView::HasPixels() const { return !pixels_.IsNull() && !placeholder_; }
+
+bool CVelloView::HasSelection() const {
+    for (const QRect& rect : document_.Selections())
+        if (!rect.isEmpty()) return true;
+    return false;
+}
+
+void CVelloView::ReleasePixels() {
+    ViewerState& state = TheViewerState();
+    if (!placeholder_ && pixels_.pixels != state.canvas.pixels) FreePixels(pixels_.pixels);
+    pixels_ = PixelImage{};
+    placeholder_ = false;
+}
+
+void CVelloView::ClearSelection() {
+    auto& selections = document_.Selections();
+    selections.assign(1, QRect());
+}
+
+QPoint CVelloView::ScrollPosition() const {
+    return {horizontalScrollBar()->value(), verticalScrollBar()->value()};
+}
+
+void CVelloView::ShowDocumentFile() {
+    const auto start = Clock::now();
+    timings_ = ShowTimings{};
+    ViewerState& state = TheViewerState();
+    const std::string path = document_.PathName();
+    if (path != state.currentPath) {
+        ClearSelection();
+        if (state.animationPresent) ClearAnimation(state);
+        state.currentPath = path;
+    }
+    if (path.empty()) {
+        for (int pane : {kPanePath, kPaneSize, kPaneZoom, kPaneFileSize}) host_.SetPaneText(pane, QString());
+        ReleasePixels();
+        FreeImage(undo_);
+        decodedPath_.clear();
+        display_ = QImage();
+        displayWidth_ = displayHeight_ = 0;
+    } else if (EndsWithNoCase(path, ".lst")) {
+        host_.OpenImageList(path);
+        return;
+    } else {
+        host_.SetPaneText(kPanePath, QString::fromStdString(LoadingText(path)));
+        state.progressEnabled = IsProgressLineEnabled();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        if (!IsPastedImagePath(path)) host_.SetCurrentFile(path);
+        const bool newFile = path != decodedPath_;
+        if (newFile) {
+            const auto decodeStart = Clock::now();
+            ReleasePixels();
+            FreeImage(undo_);
+            state.ClearLoadFlags();
+            ViewLoad loaded = services_.load(path);
+            decodedPath_ = path;
+            fileSize_ = loaded.fileSize;
+            typeCode_ = loaded.typeCode;
+            vectorSource_ = loaded.vectorSource && !loaded.image.IsNull();
+            if (loaded.image.IsNull()) {
+                pixels_ = Placeholder();
+                placeholder_ = true;
+            } else {
+                pixels_ = loaded.image;
+            }
+            timings_.decodeUs = MicrosecondsSince(decodeStart);
+        }
+        InstallImage(newFile);
+        QApplication::restoreOverrideCursor();
+        host_.SetPaneText(kPanePath, QString::fromStdString(path));
+        UpdateStatusPanes();
+        host_.DocumentShown(path);
+    }
+    UpdateScrollSize();
+    viewport()->repaint();
+    timings_.totalUs = MicrosecondsSince(start);
+}
+
+QSize CVelloView::ClientExtent() const {
+    return TheViewerState().fullscreen ? host_.ScreenSize() : host_.WorkArea();
+}
+
+void CVelloView::InstallImage(bool newFile) {
+    ViewerState& state = TheViewerState();
+    if (newFile && !state.fullscreen && !state.lockZoom && !state.animationPresent) {
+        state.zoom = state.lockedZoom = 1.0f;
+        state.redrawBorders = true;
+    }
+    if (state.lockZoom && state.lockedZoom < 0) state.zoom = state.lockedZoom;
+    if (pixels_.IsNull()) {
+        display_ = QImage();
+        displayWidth_ = displayHeight_ = -1;
+        return;
+    }
+    if (state.zoom < 0) {
+        const QSize area = ClientExtent();
+        state.zoom = FitFactor({state.zoom, pixels_.width, pixels_.height, static_cast<double>(area.width()),
+                                static_cast<double>(area.height()), state.fullscreen, FitWidthFactor(),
+                                FitHeightFactor()});
+        state.redrawBorders = true;
+    }
+
+    const auto scaleStart = Clock::now();
+    PixelImage scaled;
+    const ScaleMethod method = ChooseScaleMethod(state.zoom, vectorSource_);
+    if (method != ScaleMethod::None) {
+        bool fits = false;
+        const ScaledSize size = ScaledSizeFor(pixels_.width, pixels_.height, state.zoom, &fits);
+        if (fits) {
+            switch (method) {
+            case ScaleMethod::Vector:
+                if (services_.renderVector) scaled = services_.renderVector(decodedPath_, size.width, size.height);
+                break;
+            case ScaleMethod::Resample:
+                if (services_.scaleForDisplay) scaled = services_.scaleForDisplay(pixels_, size.width, size.height);
+                break;
+            case ScaleMethod::Nearest:
+                if (services_.resizeNearest) scaled = services_.resizeNearest(pixels_, size.width, size.height);
+                break;
+            case ScaleMethod::None: break;
+            }
+        }
+    }
+    timings_.scaleUs = MicrosecondsSince(scaleStart);
+    // A failed scaling shows the pixels unscaled.
+    const auto displayStart = Clock::now();
+    const bool made = MakeDisplayImage(scaled.IsNull() ? pixels_ : scaled, display_);
+    FreeImage(scaled);
+    timings_.displayUs = MicrosecondsSince(displayStart);
+    displayWidth_ = made ? display_.width() : -1;
+    displayHeight_ = made ? display_.height() : -1;
+}
+
+void CVelloView::UpdateStatusPanes() {
+    if (!pixels_.IsNull()) {
+        host_.SetPaneText(kPaneSize, QString::fromStdString(PixelSizeText(pixels_.width, pixels_.height)));
+        host_.SetPaneText(kPaneZoom, QString::fromStdString(ZoomText(TheViewerState().zoom)));
+        host_.SetPaneText(kPaneFileSize, QString::fromStdString(FileSizeText(fileSize_)));
+    } else {
+        for (int pane : {kPaneSize, kPaneZoom, kPaneFileSize}) host_.SetPaneText(pane, QString());
+    }
+}
+
+void CVelloView::UpdateScrollSize() {
+    ViewerState& state = TheViewerState();
+    QSize size(std::max(0, displayWidth_), std::max(0, displayHeight_));
+    bool hideCursor = false;
+    if (state.fullscreen) {
+        const QSize screen = host_.ScreenSize();
+        if (size.width() <= screen.width() && size.height() <= screen.height()) {
+            size = screen;
+            hideCursor = true;
+        }
+        if (state.lockZoom) ScrollTo(0, 0);
+    }
+    scrollSize_ = size;
+    const QSize port = viewport()->size();
+    horizontalScrollBar()->setRange(0, std::max(0, size.width() - port.width()));
+    verticalScrollBar()->setRange(0, std::max(0, size.height() - port.height()));
+    horizontalScrollBar()->setPageStep(port.width());
+    verticalScrollBar()->setPageStep(port.height());
+    horizontalScrollBar()->setSingleStep(std::max(1, port.width() / 16));
+    verticalScrollBar()->setSingleStep(std::max(1, port.height() / 12));
+    if (hideCursor != cursorHidden_) {
+        cursorHidden_ = hideCursor;
+        if (hideCursor)
+            viewport()->setCursor(Qt::BlankCursor);
+        else
+            viewport()->unsetCursor();
+    }
+}
+
+void CVelloView::resizeEvent(QResizeEvent* event) {
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollSize();
+}
+
+void CVelloView::scrollContentsBy(int, int) { viewport()->update(); }
+
+void CVelloView::ScrollBy(int dx, int dy) {
+    if (dx && horizontalScrollBar()->maximum() > 0)
+        horizontalScrollBar()->setValue(std::max(0, horizontalScrollBar()->value() + dx));
+    if (dy && verticalScrollBar()->maximum() > 0)
+        verticalScrollBar()->setValue(std::max(0, verticalScrollBar()->value() + dy));
+}
+
+void CVelloView::ScrollTo(int x, int y) {
+    horizontalScrollBar()->setValue(x);  // the scroll bar clamps to its far end
+    verticalScrollBar()->setValue(y);
+}
+
+void CVelloView::Zoom(float factor) {
+    ViewerState& state = TheViewerState();
+    ClearSelection();
+    state.zoom *= factor;
+    state.lockedZoom = state.zoom;
+    state.redrawBorders = true;
+    ViewDispatcher(4020);
+}
+
+int CVelloView::ViewDispatcher(int id, int) {
+    ViewerState& state = TheViewerState();
+    const QSize screen = host_.ScreenSize();
+    switch (id) {
+    case 4020: ShowDocumentFile(); return 1;
+    case 4025:
+        if (IsPastedImagePath(decodedPath_) && !state.pathBeforePaste.empty())
+            document_.SetPathName(state.pathBeforePaste);
+        decodedPath_.clear();
+        ShowDocumentFile();
+        return 1;
+    case 4031: Zoom(kZoomStep); return 1;
+    case 4032: Zoom(1.0f / kZoomStep); return 1;
+    case 4036: Zoom(2.0f); return 1;
+    case 4037: Zoom(0.5f); return 1;
+    case 4033: state.lockZoom = !state.lockZoom; return 1;
+    case 4038: ClearSelection(); viewport()->update(); return 1;
+    case 4039: return HasSelection() ? 1 : 0;
+    case 4022: host_.SetFullscreen(!state.fullscreen); return 1;
+    case 4155:
+        if (state.fullscreen) host_.SetFullscreen(false);
+        ClearSelection();
+        host_.FitFrameToImage(displayWidth_, displayHeight_);
+        return 1;
+    case 4010: ScrollTo(0, 0); return 1;
+    case 4019: ScrollTo(0, 65536); return 1;
+    case 4017: ScrollTo(65536, 0); return 1;
+    case 4011: ScrollBy(0, screen.height() / 12); return 1;
+    case 4012: ScrollBy(0, -(screen.height() / 12)); return 1;
+    case 4013: ScrollBy(-(screen.width() / 16), 0); return 1;
+    case 4014: ScrollBy(screen.width() / 16, 0); return 1;
+    case 4015: ScrollBy(0, viewport()->height()); return 1;
+    case 4016: ScrollBy(0, -viewport()->height()); return 1;
+    case 4034:
+        state.infoLevel = (state.infoLevel + 1) % 3;
+        state.redrawBorders = true;
+        ViewDispatcher(4020);
+        return 1;
+    case 57643: {
+        if (undo_.IsNull()) return 1;
+        PixelImage copy = CopyImage(undo_);
+        if (copy.IsNull()) return 1;
+        ReleasePixels();
+        pixels_ = copy;
+        vectorSource_ = false;  // the pixels are no longer the decoder's drawing
+        ClearSelection();
+        ViewDispatcher(4020);
+        return 1;
+    }
+    default: return 0;
+    }
+}
+
+bool CVelloView::SaveUndoSnapshot() {
+    if (!HasPixels()) return false;
+    PixelImage copy = CopyImage(pixels_);
+    if (copy.IsNull()) return false;
+    FreeImage(undo_);
+    undo_ = copy;
+    return true;
+}
+
+void CVelloView::ReplacePixels(PixelImage image) {
+    if (image.IsNull()) return;
+    ReleasePixels();
+    pixels_ = image;
+    vectorSource_ = false;
+    ViewDispatcher(4020);
+}
+
+QPoint CVelloView::ImageOrigin() const {
+    const ViewerState& state = TheViewerState();
+    QPoint origin(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
+    if (state.fullscreen) {
+        const QSize screen = host_.ScreenSize();
+        if (displayWidth_ < screen.width()) origin.rx() += (screen.width() - displayWidth_) / 2;
+        if (displayHeight_ < screen.height()) origin.ry() += (screen.height() - displayHeight_) / 2;
+    }
+    return origin;
+}
+
+OverlayFacts CVelloView::CurrentOverlayFacts() const {
+    const ViewerState& state = TheViewerState();
+    OverlayFacts facts;
+    facts.path = state.currentPath;
+    facts.spansSeveralFolders = host_.ListSpansSeveralFolders();
+    facts.listCount = host_.ListCount();
+    facts.listIndex = host_.ListIndex();
+    facts.width = pixels_.width;
+    facts.height = pixels_.height;
+    facts.fileSize = fileSize_;
+    facts.fullscreen = state.fullscreen;
+    if (state.fullscreen) {
+        const QSize screen = host_.ScreenSize();
+        facts.x0 = displayWidth_ < screen.width() ? (screen.width() - displayWidth_) / 2 : 0;
+        facts.y0 = displayHeight_ < screen.height() ? (screen.height() - displayHeight_) / 2 : 0;
+    }
+    facts.drawWidth = displayWidth_;
+    facts.drawHeight = displayHeight_;
+    // The type is read from the file at each paint while the details are on.
+    facts.typeCode = services_.fileTypeCode ? services_.fileTypeCode(state.currentPath) : typeCode_;
+    if (facts.typeCode == 0) facts.typeCode = typeCode_;
+    facts.decoderFacts = state.nativeDecode != 0;
+    facts.webpHasAlpha = state.webpHasAlpha != 0;
+    facts.webpAnimationPlays = state.animationPresent && state.webpAnimation();
+    facts.gifTransparent = state.hasAlpha != 0;
+    facts.animationPresent = state.animationPresent != 0;
+    facts.pngColourType = state.pngColourType;
+    facts.videoPlays = state.animationPresent && state.videoAnimation();
+    return facts;
+}
+
+void CVelloView::paintEvent(QPaintEvent*) {
+    ViewerState& state = TheViewerState();
+    QPainter painter(viewport());
+    // Windowed the background is black; in fullscreen the margins around the image are black.
+    painter.fillRect(viewport()->rect(), Qt::black);
+    state.redrawBorders = false;
+    if (display_.isNull()) return;
+    const QPoint origin = ImageOrigin();
+    painter.drawImage(origin, display_);
+
+    if (state.infoLevel < 1) return;
+    const OverlayFacts facts = CurrentOverlayFacts();
+    painter.setFont(OverlayFont());
+    const int ascent = painter.fontMetrics().ascent();
+    const QColor colour = OverlayColour();
+    // Windowed, the overlay scrolls with the image; in fullscreen it is placed on the screen.
+    const QPoint shift = state.fullscreen ? QPoint(-horizontalScrollBar()->value(), -verticalScrollBar()->value())
+                                          : origin;
+    auto draw = [&](const OverlayLine& line) {
+        const QString text = QString::fromStdString(line.text);
+        const QPoint at = shift + QPoint(line.x, line.y + ascent);
+        painter.setPen(Qt::black);
+        painter.drawText(at + QPoint(1, 1), text);
+        painter.setPen(colour);
+        painter.drawText(at, text);
+    };
+    draw(NameLine(facts));
+    if (state.infoLevel >= 2)
+        for (const OverlayLine& line : DetailLines(facts)) draw(line);
+}
+
+void CVelloView::mousePressEvent(QMouseEvent* event) {
+    const bool scrollable = horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
+    if (event->button() == Qt::LeftButton && scrollable) {
+        panning_ = true;
+        dragOrigin_ = event->position().toPoint();
+        viewport()->setCursor(Qt::SizeAllCursor);
+        return;
+    }
+    QAbstractScrollArea::mousePressEvent(event);
+}
+
+void CVelloView::mouseMoveEvent(QMouseEvent* event) {
+    if (panning_ && (event->buttons() & Qt::LeftButton)) {
+        const QPoint position = event->position().toPoint();
+        const QPoint delta = dragOrigin_ - position;
+        dragOrigin_ = position;
+        ScrollBy(delta.x(), delta.y());
+        return;
+    }
+    QAbstractScrollArea::mouseMoveEvent(event);
+}
+
+void CVelloView::mouseReleaseEvent(QMouseEvent* event) {
+    if (panning_ && event->button() == Qt::LeftButton) {
+        panning_ = false;
+        if (cursorHidden_)
+            viewport()->setCursor(Qt::BlankCursor);
+        else
+            viewport()->unsetCursor();
+        return;
+    }
+    QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+void CVelloView::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && !TheViewerState().currentPath.empty()) {
+        ViewerState& state = TheViewerState();
+        state.zoom = -1.0f;
+        state.redrawBorders = true;
+        host_.SetFullscreen(!state.fullscreen);
+        return;
+    }
+    QAbstractScrollArea::mouseDoubleClickEvent(event);
+}
+
+void CVelloView::wheelEvent(QWheelEvent* event) {
+    const bool scrollable = horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
+    if (!scrollable || (event->modifiers() & Qt::ControlModifier)) {
+        const int delta = event->angleDelta().y();
+        if (delta != 0 && HasPixels()) ViewDispatcher(delta > 0 ? 4031 : 4032);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::wheelEvent(event);
+}
+
+void CVelloView::keyPressEvent(QKeyEvent* event) {
+    // Media keys reach the view first while it has the focus.
+    switch (event->key()) {
+    case Qt::Key_Back:
+    case Qt::Key_MediaPrevious: PostViewerCommand(4002, 0); return;
+    case Qt::Key_Forward:
+    case Qt::Key_MediaNext: PostViewerCommand(4028, 0); return;
+    case Qt::Key_Refresh: ViewDispatcher(4025); return;
+    case Qt::Key_MediaTogglePlayPause:
+    case Qt::Key_MediaPlay: ViewDispatcher(4027); return;
+    default: break;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
+}
+
+}  // namespace brivel
