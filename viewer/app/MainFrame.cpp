@@ -161,7 +161,10 @@ void CMainFrame::BuildMenus() {
         if (command.tooltip) action->setToolTip(Q(command.tooltip));
         action->setData(command.id);
         const int id = command.id;
-        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        connect(action, &QAction::triggered, this, [this, id] {
+            emit commandTriggered(id);
+            RunCommand(id);
+        });
         addAction(action);  // the shortcuts work while the menu bar is hidden, too
         actions_[id] = action;
     }

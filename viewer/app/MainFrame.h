@@ -96,6 +96,10 @@ public:
     // The Save as (false) and Save (source folder) (true) dialog.
     void SaveImageDialog(bool fromSourceFolder);
 
+signals:
+    // A menu item, shortcut or toolbar button asked for a command (before its rule is checked).
+    void commandTriggered(int id);
+
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
