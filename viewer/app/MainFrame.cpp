@@ -526,6 +526,7 @@ void CMainFrame::FitFrameToImage(int displayWidth, int displayHeight) {
 void CMainFrame::OpenDocument(const std::string& path) {
     document_.SetPathName(path);
     view_->ShowDocumentFile();
+    UpdateCommandStates();
 }
 
 void CMainFrame::DocumentShown(const std::string& path) {

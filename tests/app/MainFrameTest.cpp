@@ -1,0 +1,534 @@
+// The main frame driven as a user drives it: keys, commands, drops and dialogs (answered by the test).
+#include "CommandTable.h"
+#include "MainFrame.h"
+#include "RecentFiles.h"
+#include "SettingsStore.h"
+#include "StatusTexts.h"
+#include "TestSupport.h"
+#include "ViewerCommand.h"
+#include "ViewerState.h"
+#include "ZoomMath.h"
+#include "ViewerSettings.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace brivel {
+namespace {
+
+// A folder listing in name order, standing in for the folder scanner behind the frame's interface.
+class SortedFileList : public ImageFileList {
+public:
+    explicit SortedFileList(std::vector<std::string> paths) : paths_(std::move(paths)) {
+        std::sort(paths_.begin(), paths_.end());
+    }
+    std::string First() override { return Go(0); }
+    std::string Last() override { return Go(static_cast<int>(paths_.size()) - 1); }
+    std::string Next(bool& wrapped) override {
+        wrapped = current_ + 1 >= static_cast<int>(paths_.size());
+        return Go(wrapped ? 0 : current_ + 1);
+    }
+    std::string Previous(bool& wrapped) override {
+        wrapped = current_ <= 0;
+        return Go(wrapped ? static_cast<int>(paths_.size()) - 1 : current_ - 1);
+    }
+    std::string NextRandom() override { return Next(ignored_); }
+    std::string PreviousRandom() override { return Previous(ignored_); }
+    void SetCurrentFile(const std::string& path) override {
+        const auto it = std::find(paths_.begin(), paths_.end(), path);
+        if (it != paths_.end()) current_ = static_cast<int>(it - paths_.begin());
+    }
+    void MarkForRescan() override { ++rescans; }
+    void LoadList(const std::string& listPath) override { loadedLists.push_back(listPath); paths_ = listEntries; current_ = 0; }
+    int Count() const override { return static_cast<int>(paths_.size()); }
+    int CurrentIndex() const override { return current_; }
+    bool SpansSeveralFolders() const override { return false; }
+
+    int rescans = 0;
+    std::vector<std::string> loadedLists;
+    std::vector<std::string> listEntries;
+
+private:
+    std::string Go(int index) {
+        if (index < 0 || index >= static_cast<int>(paths_.size())) return {};
+        current_ = index;
+        return paths_[static_cast<std::size_t>(index)];
+    }
+    std::vector<std::string> paths_;
+    int current_ = -1;
+    bool ignored_ = false;
+};
+
+std::string WriteImage(const test::TempDir& dir, const std::string& name, int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(QColor(40, 120, 200));
+    const std::string path = dir.File(name);
+    EXPECT_TRUE(image.save(QString::fromStdString(path), "PNG"));
+    return path;
+}
+
+class MainFrameTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        static int argc = 1;
+        static char name[] = "main_frame_tests";
+        static char* argv[] = {name, nullptr};
+        if (!QApplication::instance()) new QApplication(argc, argv);
+    }
+
+    void SetUp() override {
+        ViewerState& state = TheViewerState();
+        state.currentPath.clear();
+        state.zoom = state.lockedZoom = 1.0f;
+        state.fullscreen = state.lockZoom = false;
+        state.infoLevel = 0;
+        frame = std::make_unique<CMainFrame>();
+        frame->Prompts().error = [this](const QString& text) { errors.push_back(text.toStdString()); };
+        frame->Prompts().question = [this](const QString& text) {
+            questions.push_back(text.toStdString());
+            return answer;
+        };
+        frame->Prompts().openFile = [this](const QStringList&) { return QString::fromStdString(openChoice); };
+        frame->Prompts().about = [this] { ++aboutShown; };
+        frame->Saving().patternList = [] { return std::string("*.webp;*.jpg;*.jpeg;*.png;*.lst"); };
+        frame->resize(1000, 700);
+        frame->show();
+        QApplication::setActiveWindow(frame.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    }
+
+    void TearDown() override { frame.reset(); }
+
+    SortedFileList& UseList(std::vector<std::string> paths) {
+        auto list = std::make_unique<SortedFileList>(std::move(paths));
+        SortedFileList& ref = *list;
+        frame->SetFileList(std::move(list));
+        return ref;
+    }
+
+    void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(frame.get(), key, modifiers);
+        QApplication::processEvents();
+    }
+
+    test::PrivateSettings settings;
+    test::TempDir dir;
+    std::unique_ptr<CMainFrame> frame;
+    std::vector<std::string> errors;
+    std::vector<std::string> questions;
+    bool answer = false;
+    std::string openChoice;
+    int aboutShown = 0;
+};
+
+std::vector<QAction*> ItemsOf(QMenu* menu) {
+    std::vector<QAction*> items;
+    for (QAction* action : menu->actions()) items.push_back(action);
+    return items;
+}
+
+void CompareMenu(QMenu* menu, const MenuItem* items, const std::string& where) {
+    const std::vector<QAction*> actions = ItemsOf(menu);
+    std::size_t index = 0;
+    for (; items->kind != MenuItemKind::End; ++items) {
+        if (items->kind == MenuItemKind::RecentFiles) {
+            // the recent-file entries (or the placeholder) stand here
+            while (index < actions.size() && actions[index]->data().toInt() >= cmd::RecentFirst &&
+                   actions[index]->data().toInt() <= cmd::RecentLast)
+                ++index;
+            continue;
+        }
+        ASSERT_LT(index, actions.size()) << where;
+        QAction* action = actions[index++];
+        switch (items->kind) {
+        case MenuItemKind::Separator: EXPECT_TRUE(action->isSeparator()) << where << " item " << index; break;
+        case MenuItemKind::SubMenu:
+            ASSERT_NE(action->menu(), nullptr) << where;
+            EXPECT_EQ(action->text().toStdString(), items->title);
+            CompareMenu(action->menu(), items->items, where + "/" + items->title);
+            break;
+        case MenuItemKind::Command: {
+            const CommandInfo* command = FindCommand(items->id);
+            EXPECT_EQ(action->data().toInt(), items->id) << where;
+            std::string text = command->caption;
+            if (*command->label) text += std::string("\t") + command->label;
+            EXPECT_EQ(action->text().toStdString(), text);
+            EXPECT_EQ(action->statusTip().toStdString(), command->prompt);
+            break;
+        }
+        default: break;
+        }
+    }
+    EXPECT_EQ(index, actions.size()) << where;
+}
+
+TEST_F(MainFrameTest, MenuTreeFollowsTheTable) {
+    const QList<QAction*> menus = frame->menuBar()->actions();
+    const auto table = MenuBar();
+    ASSERT_EQ(static_cast<std::size_t>(menus.size()), table.size());
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(menus[static_cast<int>(i)]->text().toStdString(), table[i].title);
+        CompareMenu(menus[static_cast<int>(i)]->menu(), table[i].items, table[i].title);
+    }
+    // The toolbar: hidden with an empty store, its buttons from the table.
+    EXPECT_FALSE(frame->ToolBar()->isVisible());
+    std::vector<int> buttons;
+    for (QAction* action : frame->ToolBar()->actions()) buttons.push_back(action->isSeparator() ? 0 : action->data().toInt());
+    EXPECT_EQ(buttons, std::vector<int>(ToolbarCommands().begin(), ToolbarCommands().end()));
+    EXPECT_EQ(frame->ActionFor(4028)->toolTip().toStdString(), "Next Image");
+    EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), "Ready");
+}
+
+TEST_F(MainFrameTest, EveryShortcutReachesItsCommand) {
+    QSignalSpy spy(frame.get(), &CMainFrame::commandTriggered);
+    int keys = 0;
+    for (const CommandInfo& command : AllCommands()) {
+        for (const KeyChord& key : command.keys) {
+            if (!key.IsSet()) continue;
+            // Enable every item, so that each key is seen to arrive; the rule check happens after.
+            for (const CommandInfo& other : AllCommands()) frame->ActionFor(other.id)->setEnabled(true);
+            spy.clear();
+            QTest::keyClick(frame.get(), static_cast<Qt::Key>(key.key), Qt::KeyboardModifiers(static_cast<int>(key.modifiers)));
+            ASSERT_EQ(spy.count(), 1) << "key of " << command.id;
+            EXPECT_EQ(spy.at(0).at(0).toInt(), command.id);
+            ++keys;
+            if (!frame->isVisible()) {  // Esc and Q close the window
+                frame->show();
+                QApplication::setActiveWindow(frame.get());
+                ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+            }
+        }
+    }
+    EXPECT_EQ(keys, 96);  // every key of the accelerator table
+}
+
+TEST_F(MainFrameTest, EnablingFollowsTheShownFile) {
+    frame->UpdateCommandStates();
+    EXPECT_FALSE(frame->ActionFor(4022)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(4001)->isEnabled());
+    EXPECT_TRUE(frame->ActionFor(57601)->isEnabled());
+    WriteBookmark("/nowhere/a.png");
+    frame->UpdateCommandStates();
+    EXPECT_TRUE(frame->ActionFor(4001)->isEnabled());
+    EXPECT_TRUE(frame->ActionFor(4157)->isEnabled());
+
+    const std::string photo = WriteImage(dir, "a.png", 64, 48);
+    frame->OpenDocument(photo);
+    frame->UpdateCommandStates();
+    for (int id : {4000, 4022, 4030, 4031, 4034, 4099, 57604, 4156}) EXPECT_TRUE(frame->ActionFor(id)->isEnabled()) << id;
+    EXPECT_FALSE(frame->ActionFor(57643)->isEnabled());  // no undo copy yet
+    EXPECT_FALSE(frame->ActionFor(4050)->isEnabled());   // not a JPEG name
+    EXPECT_FALSE(frame->ActionFor(57635)->isEnabled());
+    // A disabled command does not run, even when asked directly.
+    EXPECT_FALSE(frame->RunCommand(57643));
+}
+
+TEST_F(MainFrameTest, ZoomAndFitFactors) {
+    UseList({});
+    const std::string photo = WriteImage(dir, "wide.png", 400, 300);
+    frame->OpenDocument(photo);
+    ViewerState& state = TheViewerState();
+    EXPECT_FLOAT_EQ(state.zoom, 1.0f);
+    EXPECT_EQ(frame->PaneText(kPaneSize).toStdString(), "400 x 300");
+    EXPECT_EQ(frame->PaneText(kPaneZoom).toStdString(), "Z:100%");
+    EXPECT_EQ(frame->PaneText(kPanePath).toStdString(), photo);
+    EXPECT_EQ(frame->View()->DisplaySize(), QSize(400, 300));
+
+    ASSERT_TRUE(frame->RunCommand(cmd::FitScreen));
+    const QSize area = frame->WorkArea();
+    const float fit = FitFactor({kFitScreen, 400, 300, static_cast<double>(area.width()),
+                                 static_cast<double>(area.height()), false, FitWidthFactor(), FitHeightFactor()});
+    EXPECT_FLOAT_EQ(state.zoom, fit);
+    EXPECT_EQ(frame->View()->DisplaySize().height(), static_cast<int>(300 * fit + 0.5));
+    EXPECT_EQ(frame->View()->DisplaySize().width() % 4, 0);
+
+    Key(Qt::Key_Equal);
+    EXPECT_FLOAT_EQ(state.zoom, fit * kZoomStep);
+    EXPECT_FLOAT_EQ(state.lockedZoom, state.zoom);
+    Key(Qt::Key_Minus, Qt::KeypadModifier);
+    EXPECT_NEAR(state.zoom, fit, 1e-6);
+    Key(Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(frame->PaneText(kPaneZoom).toStdString(), ZoomText(state.zoom));
+
+    Key(Qt::Key_0, Qt::ControlModifier);  // Original Size
+    EXPECT_FLOAT_EQ(state.zoom, 1.0f);
+    EXPECT_EQ(frame->View()->DisplaySize(), QSize(400, 300));
+
+    // The private command message: 0 and 5000 do nothing, 4031 zooms in.
+    QCoreApplication::postEvent(frame.get(), new ViewerCommandEvent(5000, 0));
+    QCoreApplication::postEvent(frame.get(), new ViewerCommandEvent(0, 0));
+    QApplication::processEvents();
+    EXPECT_FLOAT_EQ(state.zoom, 1.0f);
+    ASSERT_TRUE(PostViewerCommand(4031, 0));
+    QApplication::processEvents();
+    EXPECT_FLOAT_EQ(state.zoom, kZoomStep);
+
+    // Lock Zoom with fit to width: the next image is fitted too; unlocked, the next opens at 100 %.
+    const std::string other = WriteImage(dir, "other.png", 200, 100);
+    Key(Qt::Key_L, Qt::ControlModifier);
+    EXPECT_TRUE(state.lockZoom);
+    EXPECT_TRUE(frame->ActionFor(4033)->isChecked());
+    Key(Qt::Key_W, Qt::ControlModifier);
+    frame->OpenDocument(other);
+    EXPECT_FLOAT_EQ(state.zoom, FitFactor({kFitWidth, 200, 100, static_cast<double>(area.width()),
+                                           static_cast<double>(area.height()), false, FitWidthFactor(), FitHeightFactor()}));
+    Key(Qt::Key_L, Qt::ShiftModifier);
+    EXPECT_FALSE(state.lockZoom);
+    frame->OpenDocument(photo);
+    EXPECT_FLOAT_EQ(state.zoom, 1.0f);
+}
+
+TEST_F(MainFrameTest, FullscreenAndEsc) {
+    UseList({});
+    frame->OpenDocument(WriteImage(dir, "small.png", 100, 80));
+    ViewerState& state = TheViewerState();
+    Key(Qt::Key_Return);
+    EXPECT_TRUE(state.fullscreen);
+    EXPECT_FALSE(frame->menuBar()->isVisible());
+    const QSize screen = frame->ScreenSize();
+    const float fit = FitFactor({kFitScreen, 100, 80, static_cast<double>(screen.width()),
+                                 static_cast<double>(screen.height()), true, 0.97, 0.9});
+    EXPECT_FLOAT_EQ(state.zoom, fit);
+    // The image fits the screen, so the cursor is hidden.
+    EXPECT_EQ(frame->View()->viewport()->cursor().shape(), Qt::BlankCursor);
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(state.fullscreen);
+    EXPECT_TRUE(frame->isVisible());
+    EXPECT_TRUE(frame->menuBar()->isVisible());
+    Key(Qt::Key_Escape);
+    EXPECT_FALSE(frame->isVisible());
+}
+
+TEST_F(MainFrameTest, NavigationWrapsAndFlashes) {
+    const std::string a = WriteImage(dir, "a.png", 10, 10);
+    const std::string b = WriteImage(dir, "b.png", 20, 10);
+    const std::string c = WriteImage(dir, "c.png", 30, 10);
+    UseList({c, a, b});
+    frame->OpenDocument(a);
+    EXPECT_EQ(TheViewerState().currentPath, a);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(TheViewerState().currentPath, b);
+    EXPECT_EQ(frame->PaneText(kPanePosition).toStdString(), "2/3");
+    Key(Qt::Key_Space);
+    EXPECT_EQ(frame->FlashCount(), 0);
+    Key(Qt::Key_Space);  // past the end: the first again, and a flash
+    EXPECT_EQ(TheViewerState().currentPath, a);
+    EXPECT_EQ(frame->FlashCount(), 1);
+    Key(Qt::Key_Backspace);  // before the first: the last
+    EXPECT_EQ(TheViewerState().currentPath, c);
+    EXPECT_EQ(frame->FlashCount(), 2);
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(TheViewerState().currentPath, a);
+    Key(Qt::Key_End, Qt::ControlModifier);
+    EXPECT_EQ(TheViewerState().currentPath, c);
+    EXPECT_EQ(frame->PaneText(kPanePosition).toStdString(), "3/3");
+    Key(Qt::Key_F5, Qt::ControlModifier);  // Refresh File List marks the list
+    EXPECT_EQ(static_cast<SortedFileList*>(frame->FileList())->rescans, 1);
+    EXPECT_TRUE(errors.empty());
+}
+
+TEST_F(MainFrameTest, FirstOnAnEmptyListSaysSo) {
+    const std::string a = WriteImage(dir, "a.png", 10, 10);
+    UseList({});
+    frame->OpenDocument(a);
+    Key(Qt::Key_Home, Qt::ControlModifier);
+    EXPECT_EQ(errors, (std::vector<std::string>{"No image to show"}));
+    EXPECT_EQ(TheViewerState().currentPath, a);
+}
+
+TEST_F(MainFrameTest, ImageListFileOpensItsFirstEntry) {
+    const std::string a = WriteImage(dir, "a.png", 10, 10);
+    const std::string b = WriteImage(dir, "b.png", 10, 10);
+    SortedFileList& list = UseList({});
+    list.listEntries = {b, a};
+    test::WriteFile(dir.File("set.lst"), a + "\n" + b + "\n");
+    frame->OpenFile(dir.File("set.lst"));
+    EXPECT_EQ(list.loadedLists, std::vector<std::string>{dir.File("set.lst")});
+    EXPECT_EQ(TheViewerState().currentPath, b);
+}
+
+TEST_F(MainFrameTest, DropsOpenTheFirstSupportedFile) {
+    SortedFileList& list = UseList({});
+    const std::string photo = WriteImage(dir, "photo.png", 30, 20);
+    test::WriteFile(dir.File("notes.txt"), "text");
+    frame->DropPaths({QString::fromStdString(dir.File("notes.txt"))});
+    EXPECT_TRUE(TheViewerState().currentPath.empty());
+    frame->DropPaths({QString::fromStdString(dir.File("notes.txt")), QString::fromStdString(photo)});
+    EXPECT_EQ(TheViewerState().currentPath, photo);
+    EXPECT_EQ(list.rescans, 1);
+    // An image list without existing entries.
+    test::WriteFile(dir.File("empty.lst"), "");
+    frame->DropPaths({QString::fromStdString(dir.File("empty.lst"))});
+    EXPECT_EQ(errors, (std::vector<std::string>{"No image to show"}));
+}
+
+TEST_F(MainFrameTest, UnreadableFileShowsThePlaceholder) {
+    UseList({});
+    test::WriteFile(dir.File("broken.png"), "not an image at all");
+    frame->OpenDocument(dir.File("broken.png"));
+    EXPECT_FALSE(frame->View()->HasPixels());
+    EXPECT_EQ(frame->View()->DisplaySize(), QSize(4, 1));
+    EXPECT_EQ(frame->PaneText(kPaneSize).toStdString(), "1 x 1");
+    EXPECT_TRUE(errors.empty());
+    frame->UpdateCommandStates();
+    EXPECT_FALSE(frame->ActionFor(4099)->isEnabled());
+}
+
+TEST_F(MainFrameTest, SaveDialogDecisions) {
+    UseList({});
+    const std::string photo = WriteImage(dir, "photo.png", 30, 20);
+    frame->OpenDocument(photo);
+    struct Written {
+        std::string path;
+        int filter;
+    };
+    std::vector<Written> writes;
+    frame->Saving().saveFilter = [] {
+        return std::string("Google Webp (*.webp)|*.webp|Google Lossless Webp (*.webp)|*.webp|Portable Network "
+                           "Graphics (*.png)|*.png||");
+    };
+    frame->Saving().write = [&](const PixelImage& image, const std::string& path, int filter, bool& unknown) {
+        EXPECT_EQ(image.width, 30);
+        unknown = false;
+        writes.push_back({path, filter});
+        test::WriteFile(path, "x");
+        return std::string();
+    };
+    std::string offeredName, offeredFolder;
+    std::string choice;
+    int choiceFilter = 1;
+    frame->Prompts().saveFile = [&](const QStringList& filters, const QString& folder, const QString& name, int& filter) {
+        EXPECT_EQ(filters.size(), 3);
+        offeredName = name.toStdString();
+        offeredFolder = folder.toStdString();
+        filter = choiceFilter;
+        return QString::fromStdString(choice);
+    };
+    choice = dir.File("x.png");
+    choiceFilter = 2;  // the lossless entry, but the typed .png wins
+    Key(Qt::Key_S);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_EQ(writes[0].path, dir.File("x.png"));
+    EXPECT_EQ(offeredName, "photo");
+    EXPECT_EQ(offeredFolder, "");  // Save as leaves the folder to the system
+    EXPECT_EQ(ReadSettingInt("SaveFilterIndex", 0), 2);
+    EXPECT_EQ(frame->RecentFiles().Entries().front(), dir.File("x.png"));
+
+    choice = dir.File("y");
+    choiceFilter = 1;
+    Key(Qt::Key_S, Qt::ControlModifier);  // Save (source folder)
+    ASSERT_EQ(writes.size(), 2u);
+    EXPECT_EQ(writes[1].path, dir.File("y.webp"));
+    EXPECT_EQ(offeredFolder, dir.path().string());
+
+    // The file exists now: No keeps it, Yes writes.
+    answer = false;
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(questions, (std::vector<std::string>{"Overwrite existing file?"}));
+    EXPECT_EQ(writes.size(), 2u);
+    answer = true;
+    Key(Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(writes.size(), 3u);
+
+    // Cancelling stores nothing.
+    choice.clear();
+    choiceFilter = 3;
+    Key(Qt::Key_S);
+    EXPECT_EQ(writes.size(), 3u);
+    EXPECT_EQ(ReadSettingInt("SaveFilterIndex", 0), 1);
+}
+
+TEST_F(MainFrameTest, BookmarkQuestionAndSpaceWithoutAFile) {
+    const std::string photo = WriteImage(dir, "keep.png", 10, 10);
+    UseList({photo});
+    frame->OpenDocument(photo);
+    ASSERT_TRUE(frame->RunCommand(cmd::Bookmark));
+    EXPECT_EQ(ReadBookmark(), photo);
+
+    // With no file shown, Space opens the bookmark.
+    auto fresh = std::make_unique<CMainFrame>();
+    frame.swap(fresh);
+    fresh.reset();
+    TheViewerState().currentPath.clear();
+    UseList({photo});
+    frame->Prompts().question = [this](const QString& text) { questions.push_back(text.toStdString()); return answer; };
+    frame->show();
+    QApplication::setActiveWindow(frame.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    frame->UpdateCommandStates();
+    Key(Qt::Key_Space);
+    EXPECT_EQ(TheViewerState().currentPath, photo);
+
+    // The bookmarked file vanished: No keeps the bookmark, Yes clears it.
+    std::filesystem::remove(photo);
+    answer = false;
+    ASSERT_TRUE(frame->RunCommand(cmd::OpenBookmark));
+    EXPECT_EQ(questions, (std::vector<std::string>{"Bookmark was not found, clear the bookmark?"}));
+    EXPECT_EQ(ReadBookmark(), photo);
+    EXPECT_TRUE(frame->ActionFor(cmd::OpenBookmark)->isEnabled());
+    answer = true;
+    ASSERT_TRUE(frame->RunCommand(cmd::OpenBookmark));
+    EXPECT_EQ(ReadBookmark(), "");
+    EXPECT_FALSE(frame->ActionFor(cmd::OpenBookmark)->isEnabled());
+}
+
+TEST_F(MainFrameTest, RecentFilesInTheFileMenu) {
+    UseList({});
+    std::vector<std::string> paths;
+    for (int i = 0; i < 10; ++i) paths.push_back(WriteImage(dir, "r" + std::to_string(i) + ".png", 8, 8));
+    for (const std::string& path : paths) frame->OpenDocument(path);
+    std::vector<std::string> shown;
+    for (QAction* action : frame->FileMenu()->actions()) {
+        const int id = action->data().toInt();
+        if (id >= cmd::RecentFirst && id <= cmd::RecentLast) shown.push_back(action->text().toStdString());
+    }
+    ASSERT_EQ(shown.size(), 8u);
+    EXPECT_EQ(shown.front(), "&1 " + RecentFileList::DisplayName(paths[9]));
+    EXPECT_EQ(shown.back(), "&8 " + RecentFileList::DisplayName(paths[2]));
+    EXPECT_EQ(ReadSettingText(kRecentFilesKey, "File1", kPathTextCapacity, ""), paths[9]);
+
+    ASSERT_TRUE(frame->RunCommand(cmd::ClearRecent));
+    for (QAction* action : frame->FileMenu()->actions()) {
+        const int id = action->data().toInt();
+        EXPECT_FALSE(id >= cmd::RecentFirst && id <= cmd::RecentLast) << action->text().toStdString();
+    }
+    EXPECT_EQ(ReadSettingText(kRecentFilesKey, "File1", kPathTextCapacity, ""), "");
+    // Files opened afterwards are recorded for the next start, not shown now.
+    frame->OpenDocument(paths[0]);
+    frame->close();
+    EXPECT_EQ(ReadSettingText(kRecentFilesKey, "File1", kPathTextCapacity, ""), paths[0]);
+}
+
+TEST_F(MainFrameTest, ClosingStoresTheBars) {
+    frame->RunCommand(cmd::ToggleStatusBar);
+    EXPECT_FALSE(frame->statusBar()->isVisible());
+    frame->close();
+    EXPECT_EQ(ReadSettingText("StatusVisible", kFlagTextCapacity, ""), "false");
+    EXPECT_EQ(ReadSettingText("ToolbarVisible", kFlagTextCapacity, ""), "false");
+}
+
+TEST_F(MainFrameTest, CompanionsMissingAreReported) {
+    // The test program folder holds no companions.
+    frame->RunCommand(cmd::Settings);
+    frame->RunCommand(cmd::BatchConvert);
+    EXPECT_EQ(errors, (std::vector<std::string>{"Could not launch BrivelSettings", "Could not launch BrivelConvert"}));
+    Key(Qt::Key_F1);
+    EXPECT_EQ(aboutShown, 1);
+}
+
+}  // namespace
+}  // namespace brivel
