@@ -124,48 +124,18 @@ TEST(FileDialogRulesTest, FiltersKeepTheirOrder) {
                                         "Portable Network Graphics (*.png)"}));
     EXPECT_EQ(QtFiltersFromPipeText("Supported Image Files|*.webp;*.jpg||"),
               (std::vector<std::string>{"Supported Image Files (*.webp *.jpg)"}));
-    EXPECT_EQ(SaveFilterExtension(save, 1), ".webp");
-    EXPECT_EQ(SaveFilterExtension(save, 2), ".webp");
-    EXPECT_EQ(SaveFilterExtension(save, 3), ".png");
-    EXPECT_EQ(SaveFilterExtension(save, 4), "");
-    EXPECT_EQ(SaveFilterExtension(save, 0), "");
 }
 
-TEST(FileDialogRulesTest, SaveNames) {
-    const std::string save = "Google Webp (*.webp)|*.webp|Google Lossless Webp (*.webp)|*.webp|Uncompressed "
-                             "(*.bgra)|*.bgra|Windows Icon (*.ico)|*.ico|Portable Network Graphics (*.png)|*.png|"
-                             "Quite OK Image Format (*.qoi)|*.qoi||";
-    struct Case {
-        const char* chosen;
-        int filter;
-        const char* written;
-    };
-    const Case cases[] = {
-        {"/t/x.png", 2, "/t/x.png"},        // a typed savable name wins over the filter
-        {"/t/x.jpg", 1, "/t/x.jpg.webp"},   // .jpg is not in this save filter
-        {"/t/x", 5, "/t/x.png"},
-        {"/t/x", 9, "/t/x.webp"},           // no such entry
-        {"/t/x.PNG", 1, "/t/x.PNG"},
-        {"/t.d/x", 3, "/t.d/x.bgra"},       // a dot in a folder does not count
-    };
-    for (const Case& c : cases) EXPECT_EQ(CompleteSaveName(c.chosen, c.filter, save), c.written) << c.chosen;
+TEST(FileDialogRulesTest, SaveDialogStart) {
     EXPECT_EQ(SaveInitialName("/home/u/pics/a.b.jpg"), "a.b");
     EXPECT_EQ(SaveInitialName("/home/u/pics/noext"), "noext");
+    EXPECT_EQ(SaveInitialName("/home/u.d/pics"), "pics");
     EXPECT_EQ(SaveStartFolder("/home/u/pics/a.jpg"), "/home/u/pics");
     EXPECT_EQ(SaveStartFolder("/a.jpg"), "/");
-}
-
-TEST(FileDialogRulesTest, OpenableDroppedPaths) {
-    const std::string patterns = "*.webp;*.jpg;*.jpeg;*.png;*.lst";
-    EXPECT_TRUE(IsOpenablePath("/a/b.JPG", patterns));
-    EXPECT_TRUE(IsOpenablePath("/a/list.lst", patterns));
-    EXPECT_TRUE(IsOpenablePath("/a/b.webp", patterns));
-    EXPECT_FALSE(IsOpenablePath("/a/b.txt", patterns));
-    EXPECT_FALSE(IsOpenablePath("/a/b.jp", patterns));   // a prefix of a pattern is not a match
-    EXPECT_FALSE(IsOpenablePath("/a.jpg/b", patterns));  // no extension in the name
     EXPECT_TRUE(IsImageListPath("/x/A.LST"));
-    EXPECT_TRUE(IsVideoPath("/x/a.WebM"));
+    EXPECT_FALSE(IsImageListPath("/x/a.lst.png"));
     EXPECT_TRUE(IsJpegName("/x/a.jpeg"));
+    EXPECT_TRUE(IsJpegName("/x/a.JPG"));
     EXPECT_FALSE(IsJpegName("/x/a.jpe"));
 }
 

@@ -104,7 +104,6 @@ protected:
         };
         frame->Prompts().openFile = [this](const QStringList&) { return QString::fromStdString(openChoice); };
         frame->Prompts().about = [this] { ++aboutShown; };
-        frame->Saving().patternList = [] { return std::string("*.webp;*.jpg;*.jpeg;*.png;*.lst"); };
         frame->resize(1000, 700);
         frame->show();
         QApplication::setActiveWindow(frame.get());
@@ -392,37 +391,28 @@ TEST_F(MainFrameTest, SaveDialogDecisions) {
     UseList({});
     const std::string photo = WriteImage(dir, "photo.png", 30, 20);
     frame->OpenDocument(photo);
-    struct Written {
-        std::string path;
-        int filter;
-    };
-    std::vector<Written> writes;
-    frame->Saving().saveFilter = [] {
-        return std::string("Google Webp (*.webp)|*.webp|Google Lossless Webp (*.webp)|*.webp|Portable Network "
-                           "Graphics (*.png)|*.png||");
-    };
-    frame->Saving().write = [&](const PixelImage& image, const std::string& path, int filter, bool& unknown) {
-        EXPECT_EQ(image.width, 30);
-        unknown = false;
-        writes.push_back({path, filter});
-        test::WriteFile(path, "x");
-        return std::string();
-    };
     std::string offeredName, offeredFolder;
     std::string choice;
     int choiceFilter = 1;
+    int dialogs = 0;
     frame->Prompts().saveFile = [&](const QStringList& filters, const QString& folder, const QString& name, int& filter) {
-        EXPECT_EQ(filters.size(), 3);
+        ++dialogs;
+        EXPECT_GE(filters.size(), 6);
         offeredName = name.toStdString();
         offeredFolder = folder.toStdString();
         filter = choiceFilter;
         return QString::fromStdString(choice);
     };
+    auto magic = [](const std::string& path, std::size_t offset, std::size_t length) {
+        const std::string bytes = std::filesystem::exists(path) ? test::ReadFile(path) : std::string();
+        return bytes.size() >= offset + length ? bytes.substr(offset, length) : std::string();
+    };
+
     choice = dir.File("x.png");
-    choiceFilter = 2;  // the lossless entry, but the typed .png wins
+    choiceFilter = 2;  // the lossless WebP entry, but the typed .png wins
     Key(Qt::Key_S);
-    ASSERT_EQ(writes.size(), 1u);
-    EXPECT_EQ(writes[0].path, dir.File("x.png"));
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(magic(dir.File("x.png"), 1, 3), "PNG");
     EXPECT_EQ(offeredName, "photo");
     EXPECT_EQ(offeredFolder, "");  // Save as leaves the folder to the system
     EXPECT_EQ(ReadSettingInt("SaveFilterIndex", 0), 2);
@@ -431,25 +421,26 @@ TEST_F(MainFrameTest, SaveDialogDecisions) {
     choice = dir.File("y");
     choiceFilter = 1;
     Key(Qt::Key_S, Qt::ControlModifier);  // Save (source folder)
-    ASSERT_EQ(writes.size(), 2u);
-    EXPECT_EQ(writes[1].path, dir.File("y.webp"));
+    EXPECT_EQ(magic(dir.File("y.webp"), 8, 4), "WEBP");
     EXPECT_EQ(offeredFolder, dir.path().string());
 
-    // The file exists now: No keeps it, Yes writes.
+    // The file exists now: No keeps it, Yes writes it again.
+    test::WriteFile(dir.File("y.webp"), "old");
     answer = false;
     Key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(questions, (std::vector<std::string>{"Overwrite existing file?"}));
-    EXPECT_EQ(writes.size(), 2u);
+    EXPECT_EQ(test::ReadFile(dir.File("y.webp")), "old");
     answer = true;
     Key(Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(writes.size(), 3u);
+    EXPECT_EQ(magic(dir.File("y.webp"), 8, 4), "WEBP");
 
     // Cancelling stores nothing.
     choice.clear();
     choiceFilter = 3;
     Key(Qt::Key_S);
-    EXPECT_EQ(writes.size(), 3u);
+    EXPECT_EQ(dialogs, 5);
     EXPECT_EQ(ReadSettingInt("SaveFilterIndex", 0), 1);
+    EXPECT_TRUE(errors.empty());
 }
 
 TEST_F(MainFrameTest, BookmarkQuestionAndSpaceWithoutAFile) {

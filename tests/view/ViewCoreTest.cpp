@@ -1,5 +1,6 @@
 #include "DisplayImage.h"
 #include "OverlayText.h"
+#include "ProgressLine.h"
 #include "StatusTexts.h"
 #include "ZoomMath.h"
 
@@ -228,6 +229,35 @@ TEST(OverlayTest, ExifAndCommentLines) {
     exif.comment.clear();
     EXPECT_EQ(Texts(DetailLines(facts)),
               (std::vector<std::string>{"W: 100", "H: 100", "S: 14 KB", "R: 50.0%", "Maker", ""}));
+}
+
+}  // namespace
+}  // namespace brivel
+
+namespace brivel {
+namespace {
+
+TEST(ProgressLineTest, GrowsByOneNinthPerFrame) {
+    PixelImage frame = AllocateImage(90, 4);
+    ASSERT_FALSE(frame.IsNull());
+    for (std::size_t i = 0; i < frame.PixelCount(); ++i) frame.pixels[i] = 0xFF123456u;
+    auto dark = [&] {
+        int count = 0;
+        for (int x = 0; x < 90; ++x) count += frame.pixels[3 * 90 + x] == 0x00333333u;
+        return count;
+    };
+    DrawProgressLine(frame, 0, 8);  // eight frames: no bar
+    EXPECT_EQ(frame.pixels[3 * 90], 0xFF123456u);
+    for (int k = 0; k < 9; ++k) {
+        DrawProgressLine(frame, k, 9);
+        EXPECT_EQ(dark(), 10 * (k + 1)) << k;
+    }
+    EXPECT_EQ(frame.pixels[2 * 90], 0xFF123456u);  // only the last row
+    DrawProgressLine(frame, 3, 9);
+    EXPECT_EQ(frame.pixels[3 * 90 + 40], 0x00CFCFCFu);
+    DrawProgressLine(frame, 9, 9);  // out of range: unchanged
+    EXPECT_EQ(dark(), 40);
+    FreeImage(frame);
 }
 
 }  // namespace

@@ -20,10 +20,6 @@ std::string NamePart(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-bool HasOrEnds(const std::string& haystack, const std::string& needle, char follower) {
-    if (needle.empty()) return false;
-    return EndsWith(haystack, needle) || haystack.find(needle + follower) != std::string::npos;
-}
 
 }  // namespace
 
@@ -51,30 +47,8 @@ std::vector<std::string> QtFiltersFromPipeText(const std::string& text) {
     return filters;
 }
 
-bool IsOpenablePath(const std::string& path, const std::string& patternList) {
-    const std::string name = NamePart(path);
-    const auto dot = name.find_last_of('.');
-    if (dot == std::string::npos) return false;
-    return HasOrEnds(patternList, "*" + Lower(name.substr(dot)), ';');
-}
 
-bool IsSavableExtension(const std::string& extension, const std::string& saveFilter) {
-    if (extension.empty()) return false;
-    return HasOrEnds(saveFilter, "|*." + Lower(extension), '|');
-}
 
-std::string SaveFilterExtension(const std::string& saveFilter, int n) {
-    if (n < 1) return {};
-    std::size_t position = 0;
-    for (int bars = 0; bars < 2 * n - 1; ++bars) {
-        position = saveFilter.find('|', position);
-        if (position == std::string::npos) return {};
-        ++position;
-    }
-    if (position < saveFilter.size() && saveFilter[position] == '*') ++position;
-    const auto end = saveFilter.find('|', position);
-    return saveFilter.substr(position, end == std::string::npos ? std::string::npos : end - position);
-}
 
 std::string SaveInitialName(const std::string& path) {
     std::string name = NamePart(path);
@@ -90,21 +64,9 @@ std::string SaveStartFolder(const std::string& path) {
     return path.substr(0, slash);
 }
 
-std::string CompleteSaveName(const std::string& chosen, int filterIndex, const std::string& saveFilter) {
-    const std::string name = NamePart(chosen);
-    const auto dot = name.find_last_of('.');
-    if (dot != std::string::npos && IsSavableExtension(name.substr(dot + 1), saveFilter)) return chosen;
-    std::string extension = SaveFilterExtension(saveFilter, filterIndex);
-    if (extension.empty()) extension = ".webp";
-    return chosen + extension;
-}
 
 bool IsImageListPath(const std::string& path) { return EndsWith(Lower(path), ".lst"); }
 
-bool IsVideoPath(const std::string& path) {
-    const std::string lower = Lower(path);
-    return EndsWith(lower, ".mp4") || EndsWith(lower, ".webm");
-}
 
 bool IsJpegName(const std::string& path) {
     const std::string lower = Lower(path);

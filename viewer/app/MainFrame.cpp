@@ -1,7 +1,10 @@
 #include "MainFrame.h"
 
 #include "CommandLine.h"
+#include "Conversion.h"
 #include "FileDialogRules.h"
+#include "FileType.h"
+#include "FormatFilters.h"
 #include "ProgramPath.h"
 #include "SettingsSchema.h"
 #include "SettingsStore.h"
@@ -295,7 +298,7 @@ CommandContext CMainFrame::CurrentContext() const {
     const std::string& path = state.currentPath;
     c.fileShown = !path.empty();
     c.pastedImage = IsPastedPath(path);
-    c.video = IsVideoPath(path);
+    c.video = IsVideoExtension(path);
     c.viewHasPixels = view_ && view_->HasPixels();
     c.animationPresent = state.animationPresent != 0;
     c.animationPaused = state.animationPaused != 0;
@@ -663,9 +666,8 @@ void CMainFrame::ClearRecentFiles() {
 
 void CMainFrame::OpenWithDialog() {
     LeaveFullscreen();
-    const std::string filter = saving_.openFilter ? saving_.openFilter() : std::string();
     QStringList filters;
-    for (const std::string& entry : QtFiltersFromPipeText(filter)) filters << Q(entry);
+    for (const std::string& entry : QtFiltersFromPipeText(OpenFilter())) filters << Q(entry);
     const QString chosen = prompts_.openFile(filters);
     if (chosen.isEmpty()) return;
     if (fileList_) fileList_->MarkForRescan();
@@ -674,10 +676,9 @@ void CMainFrame::OpenWithDialog() {
 
 void CMainFrame::DropPaths(const QStringList& paths) {
     activateWindow();
-    const std::string patterns = saving_.patternList ? saving_.patternList() : std::string();
     for (const QString& candidate : paths) {
         const std::string path = candidate.toStdString();
-        if (!IsOpenablePath(path, patterns)) continue;
+        if (!IsOpenableExtension(path)) continue;
         if (IsImageListPath(path)) {
             if (fileList_) fileList_->LoadList(path);
             const std::string first = fileList_ ? fileList_->First() : std::string();
@@ -725,31 +726,25 @@ void CMainFrame::LaunchCompanion(const char* name, bool withCurrentFile) {
 void CMainFrame::SaveImageDialog(bool fromSourceFolder) {
     LeaveFullscreen();
     if (!view_ || !view_->HasPixels()) return;
-    if (!saving_.write || !saving_.saveFilter) {
-        prompts_.error(QStringLiteral("Saving is not available in this build"));
-        return;
-    }
     const std::string current = TheViewerState().currentPath;
-    const std::string saveFilter = saving_.saveFilter();
     QStringList filters;
-    for (const std::string& entry : QtFiltersFromPipeText(saveFilter)) filters << Q(entry);
+    for (const std::string& entry : QtFiltersFromPipeText(SaveFilter())) filters << Q(entry);
     int filter = ReadIntSetting("SaveFilterIndex");
     const QString folder = fromSourceFolder ? Q(SaveStartFolder(current)) : QString();
     const QString chosen = prompts_.saveFile(filters, folder, Q(SaveInitialName(current)), filter);
     if (chosen.isEmpty()) return;
     WriteSettingInt("SaveFilterIndex", filter);
-    const std::string path = CompleteSaveName(chosen.toStdString(), filter, saveFilter);
-    if (QFileInfo::exists(Q(path)) && !prompts_.question(QStringLiteral("Overwrite existing file?"))) return;
+    const std::string path = CompleteSaveName(chosen.toStdString(), filter);
+    if (QFileInfo::exists(Q(path)) && !prompts_.question(Q(kOverwriteQuestion))) return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    bool unknown = false;
-    const std::string message = saving_.write(view_->Pixels(), path, filter, unknown);
+    const char* message = SaveImageAs(view_->Pixels(), path, filter);
     QApplication::restoreOverrideCursor();
-    if (unknown) {
-        prompts_.error(QStringLiteral("Unknown image extension"));
+    if (message) prompts_.error(Q(message));
+    // Refusals before any writer ran leave the recent files alone.
+    if (message && (std::string_view(message) == kUnknownExtensionMessage ||
+                    std::string_view(message) == kIconTooBigMessage))
         return;
-    }
-    if (!message.empty()) prompts_.error(Q(message));
     recent_.Add(path);
     recent_.Write();
     RebuildRecentMenu();

@@ -35,18 +35,6 @@ struct FramePrompts {
     std::function<void()> about;
 };
 
-// What saving needs from the image core: the save filter ("a|b|c|d||" form) and a writer chosen by
-// the extension. The writer returns an empty text on success or the message to show.
-struct SaveServices {
-    std::function<std::string()> saveFilter;
-    std::function<std::string()> patternList;  // openable extensions, "*.a;*.b"
-    std::function<std::string()> openFilter;   // "a|b|...||" form
-    // Writes the image to `path` as the extension says; `filterIndex` selects lossless WebP (2).
-    // `unknown` is set when no writer takes the extension.
-    std::function<std::string(const PixelImage& image, const std::string& path, int filterIndex, bool& unknown)>
-        write;
-};
-
 class CMainFrame : public QMainWindow, public ViewHost {
     Q_OBJECT
 public:
@@ -65,7 +53,6 @@ public:
     void SetFileList(std::unique_ptr<ImageFileList> list) { fileList_ = std::move(list); }
     [[nodiscard]] ImageFileList* FileList() const { return fileList_.get(); }
     FramePrompts& Prompts() { return prompts_; }
-    SaveServices& Saving() { return saving_; }
 
     [[nodiscard]] CommandContext CurrentContext() const;
     void UpdateCommandStates();
@@ -132,7 +119,6 @@ private:
     CVelloView* view_ = nullptr;
     std::unique_ptr<ImageFileList> fileList_;
     FramePrompts prompts_;
-    SaveServices saving_;
     std::map<int, QAction*> actions_;
     std::map<int, QLabel*> panes_;
     QToolBar* toolBar_ = nullptr;

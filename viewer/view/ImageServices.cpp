@@ -1,13 +1,15 @@
 #include "ImageServices.h"
 
-#include "QImagePixels.h"
+#include "CommandLine.h"
+#include "Drawing.h"
+#include "FileType.h"
+#include "ImageLoader.h"
+#include "ProgressLine.h"
+#include "SvgCodec.h"
+#include "ViewerState.h"
 
-#include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
-#include <QString>
 
-#include <algorithm>
 #include <cstring>
 
 namespace brivel {
@@ -18,7 +20,8 @@ QImage Wrap(const PixelImage& image) {
                   image.width * 4, QImage::Format_ARGB32);
 }
 
-PixelImage Scaled(const PixelImage& source, int width, int height, Qt::TransformationMode mode) {
+// Display scaling through QImage, until the project's resamplers take over.
+PixelImage QtScaled(const PixelImage& source, int width, int height, Qt::TransformationMode mode) {
     if (source.IsNull() || !PixelSizeFits(width, height)) return {};
     const QImage scaled = Wrap(source).scaled(width, height, Qt::IgnoreAspectRatio, mode)
                               .convertToFormat(QImage::Format_ARGB32);
@@ -31,33 +34,52 @@ PixelImage Scaled(const PixelImage& source, int width, int height, Qt::Transform
     return result;
 }
 
+bool EndsWith(const std::string& text, const char* suffix) {
+    const std::size_t length = std::strlen(suffix);
+    return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
 }  // namespace
 
-ImageServices QtImageServices() {
+ImageServices ProjectImageServices() {
     ImageServices services;
     services.load = [](const std::string& path) {
+        ViewerState& state = TheViewerState();
+        ViewLoadHooks hooks;
+        hooks.zoom = state.zoom;
+        PtrVector& lines = DrawLinesList();
+        hooks.drawLines = lines.Count() > 0 ? &lines : nullptr;
+        hooks.drawLine = [](PixelImage& image, int x1, int y1, int x2, int y2) {
+            DrawLine(image, x1, y1, x2, y2, DrawingPixel(image, ShapeColourSetting::Line));
+        };
+        hooks.progressLine = [](PixelImage& canvas) {
+            const ViewerState& viewer = TheViewerState();
+            if (viewer.progressEnabled) DrawProgressLine(canvas, viewer.currentFrame, viewer.frameCount);
+        };
+        ViewLoadResult loaded = LoadViewFile(path, hooks);
         ViewLoad result;
-        const QString name = QString::fromStdString(path);
-        result.fileSize = static_cast<std::uint64_t>(std::max<qint64>(0, QFileInfo(name).size()));
-        QImageReader reader(name);
-        reader.setAutoTransform(false);
-        const QImage image = reader.read();
-        if (!image.isNull()) result.image = PixelImageFromQImage(image.convertToFormat(QImage::Format_ARGB32));
+        result.image = loaded.image;
+        result.fileSize = static_cast<std::uint64_t>(std::max<std::int64_t>(0, loaded.fileSize));
+        result.typeCode = loaded.code;
+        result.isCanvas = loaded.isCanvas;
+        result.vectorSource = state.vectorSource != 0;
         return result;
     };
-    services.renderVector = [](const std::string&, int, int) { return PixelImage{}; };
+    services.renderVector = [](const std::string& path, int width, int height) {
+        return EndsWith(path, ".svgz") ? LoadSvgz(path, width, height) : LoadSvg(path, width, height);
+    };
     services.scaleForDisplay = [](const PixelImage& source, int width, int height) {
-        return Scaled(source, width, height, Qt::SmoothTransformation);
+        return QtScaled(source, width, height, Qt::SmoothTransformation);
     };
     services.resizeNearest = [](const PixelImage& source, int width, int height) {
-        return Scaled(source, width, height, Qt::FastTransformation);
+        return QtScaled(source, width, height, Qt::FastTransformation);
     };
-    services.fileTypeCode = [](const std::string&) { return 0; };
+    services.fileTypeCode = [](const std::string& path) { return DetectFileType(path); };
     return services;
 }
 
 ImageServices& TheImageServices() {
-    static ImageServices services = QtImageServices();
+    static ImageServices services = ProjectImageServices();
     return services;
 }
 

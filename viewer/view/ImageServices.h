@@ -15,6 +15,7 @@ struct ViewLoad {
     std::uint64_t fileSize = 0;  // bytes, for the status bar and the overlay
     int typeCode = 0;            // the file's type by content, negative when the extension disagrees
     bool vectorSource = false;   // a drawing that is rendered again at each display size
+    bool isCanvas = false;       // the animation's canvas: owned by the animation, never freed here
 };
 
 struct ImageServices {
@@ -30,11 +31,11 @@ struct ImageServices {
     std::function<int(const std::string& path)> fileTypeCode;
 };
 
-// The services the view uses. Starts with the Qt-backed ones of QtImageServices().
+// The services the view uses; they start as ProjectImageServices().
 ImageServices& TheImageServices();
 
-// Services built on Qt's own image readers and QImage scaling; used until the project's loaders and
-// scalers are wired in, and by tests that need a loader without the codecs.
-[[nodiscard]] ImageServices QtImageServices();
+// The project's load dispatcher (with the start-up drawn lines and the progress line), the SVG
+// renderer and the type detection.
+[[nodiscard]] ImageServices ProjectImageServices();
 
 }  // namespace brivel
