@@ -340,6 +340,37 @@ TEST_F(MainFrameTest, NavigationWrapsAndFlashes) {
     EXPECT_TRUE(errors.empty());
 }
 
+TEST_F(MainFrameTest, StepsThroughARealFolder) {
+    // The frame's own list: the folder of the dropped file, other files ignored; without
+    // "DisableNumericSort" set to "false" the order is the plain one (img1, img10, img2).
+    const std::string img2 = WriteImage(dir, "img2.png", 10, 10);
+    const std::string img10 = WriteImage(dir, "img10.png", 12, 10);
+    const std::string img1 = WriteImage(dir, "img1.png", 14, 10);
+    test::WriteFile(dir.File("notes.txt"), "not an image");
+    frame->DropPaths({QString::fromStdString(img2)});
+    ASSERT_EQ(TheViewerState().currentPath, img2);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(TheViewerState().currentPath, img1);
+    EXPECT_EQ(frame->PaneText(kPanePosition).toStdString(), "1/3");
+    EXPECT_EQ(frame->FlashCount(), 1);
+    Key(Qt::Key_Space);
+    EXPECT_EQ(TheViewerState().currentPath, img10);
+    EXPECT_EQ(frame->PaneText(kPanePosition).toStdString(), "2/3");
+    EXPECT_EQ(frame->FlashCount(), 1);
+    Key(Qt::Key_M);  // random steps stay inside the list
+    const std::string random = TheViewerState().currentPath;
+    EXPECT_TRUE(random == img1 || random == img2 || random == img10) << random;
+    Key(Qt::Key_M, Qt::ControlModifier);  // and Previous Random retraces the step
+    EXPECT_EQ(TheViewerState().currentPath, img10);
+
+    // An image list file replaces the folder: entries relative to its own folder.
+    std::filesystem::create_directory(dir.path() / "lists");
+    test::WriteFile(dir.File("lists/set.lst"), "../img10.png\n../img2.png\n:end\n../img1.png\n");
+    frame->OpenFile(dir.File("lists/set.lst"));
+    EXPECT_EQ(frame->FileList()->Count(), 2);
+    EXPECT_EQ(std::filesystem::path(TheViewerState().currentPath).filename(), "img10.png");
+}
+
 TEST_F(MainFrameTest, FirstOnAnEmptyListSaysSo) {
     const std::string a = WriteImage(dir, "a.png", 10, 10);
     UseList({});

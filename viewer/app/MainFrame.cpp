@@ -4,6 +4,7 @@
 #include "Conversion.h"
 #include "FileDialogRules.h"
 #include "FileType.h"
+#include "FolderFileList.h"
 #include "FormatFilters.h"
 #include "ProgramPath.h"
 #include "SettingsSchema.h"
@@ -131,6 +132,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     state.progressEnabled = settings.progressEnabled;
     state.numericSortEnabled = settings.numericSortEnabled;
 
+    fileList_ = std::make_unique<FolderFileList>();
     view_ = new CVelloView(document_, *this, this);
     setCentralWidget(view_);
     recent_.Read();

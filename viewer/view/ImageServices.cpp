@@ -5,34 +5,16 @@
 #include "FileType.h"
 #include "ImageLoader.h"
 #include "ProgressLine.h"
+#include "Resample.h"
+#include "ScaleForDisplay.h"
 #include "SvgCodec.h"
 #include "ViewerState.h"
 
-#include <QImage>
-
+#include <algorithm>
 #include <cstring>
 
 namespace brivel {
 namespace {
-
-QImage Wrap(const PixelImage& image) {
-    return QImage(reinterpret_cast<const uchar*>(image.pixels), image.width, image.height,
-                  image.width * 4, QImage::Format_ARGB32);
-}
-
-// Display scaling through QImage, until the project's resamplers take over.
-PixelImage QtScaled(const PixelImage& source, int width, int height, Qt::TransformationMode mode) {
-    if (source.IsNull() || !PixelSizeFits(width, height)) return {};
-    const QImage scaled = Wrap(source).scaled(width, height, Qt::IgnoreAspectRatio, mode)
-                              .convertToFormat(QImage::Format_ARGB32);
-    if (scaled.isNull()) return {};
-    PixelImage result = AllocateImage(width, height);
-    if (result.IsNull()) return {};
-    for (int y = 0; y < height; ++y)
-        std::memcpy(result.pixels + static_cast<std::size_t>(y) * width, scaled.constScanLine(y),
-                    static_cast<std::size_t>(width) * 4);
-    return result;
-}
 
 bool EndsWith(const std::string& text, const char* suffix) {
     const std::size_t length = std::strlen(suffix);
@@ -69,10 +51,10 @@ ImageServices ProjectImageServices() {
         return EndsWith(path, ".svgz") ? LoadSvgz(path, width, height) : LoadSvg(path, width, height);
     };
     services.scaleForDisplay = [](const PixelImage& source, int width, int height) {
-        return QtScaled(source, width, height, Qt::SmoothTransformation);
+        return ScaleForDisplay(source.pixels, source.width, source.height, width, height);
     };
     services.resizeNearest = [](const PixelImage& source, int width, int height) {
-        return QtScaled(source, width, height, Qt::FastTransformation);
+        return ResizeNearest(source.pixels, source.width, source.height, width, height);
     };
     services.fileTypeCode = [](const std::string& path) { return DetectFileType(path); };
     return services;

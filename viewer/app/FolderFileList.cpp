@@ -1,0 +1,27 @@
+#include "FolderFileList.h"
+
+#include "DirManager.h"
+#include "ViewerState.h"
+
+namespace brivel {
+
+FolderFileList::FolderFileList() : list_(TheDirManager()) {
+    list_.currentPath = [] { return TheViewerState().currentPath; };
+    list_.pathBeforePaste = [] { return TheViewerState().pathBeforePaste; };
+    list_.numericSort = TheViewerState().numericSortEnabled;
+}
+
+std::string FolderFileList::First() { return list_.First().value_or(std::string()); }
+std::string FolderFileList::Last() { return list_.Last().value_or(std::string()); }
+std::string FolderFileList::Next(bool& wrapped) { return list_.Next(&wrapped).value_or(std::string()); }
+std::string FolderFileList::Previous(bool& wrapped) { return list_.Previous(&wrapped).value_or(std::string()); }
+std::string FolderFileList::NextRandom() { return list_.NextRandom().value_or(std::string()); }
+std::string FolderFileList::PreviousRandom() { return list_.PreviousRandom().value_or(std::string()); }
+void FolderFileList::SetCurrentFile(const std::string& path) { list_.SetCurrentFile(path); }
+void FolderFileList::MarkForRescan() { list_.MarkForRescan(); }
+void FolderFileList::LoadList(const std::string& listPath) { list_.LoadList(listPath); }
+int FolderFileList::Count() const { return list_.Count(); }
+int FolderFileList::CurrentIndex() const { return list_.CurrentIndex() - 1; }
+bool FolderFileList::SpansSeveralFolders() const { return list_.SpansSeveralFolders(); }
+
+}  // namespace brivel
