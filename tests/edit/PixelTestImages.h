@@ -1,5 +1,6 @@
 #pragma once
 // Small images for the pixel-operation tests: owned, comparable, made from seeds or explicit values.
+#include "ParallelRows.h"
 #include "PixelImage.h"
 
 #include <cstdint>
@@ -44,5 +45,24 @@ inline OwnedImage ImageOf(int width, int height, const std::vector<Pixel>& value
 constexpr Pixel Grey(std::uint32_t level, std::uint32_t alpha = 255) { return (alpha << 24) | (level * 0x010101u); }
 
 inline std::uint8_t Channel(Pixel p, int c) { return static_cast<std::uint8_t>(p >> (8 * c)); }
+
+// The two forms of the vectorised loops: the AVX2 ones (where the processor has them) and the plain ones.
+struct LoopForm {
+    const char* name;
+    bool vector;
+};
+inline constexpr LoopForm kLoopForms[] = {{"vector loops", true}, {"plain loops", false}};
+
+// Selects a loop form for the life of the object.
+class UseLoopForm {
+public:
+    explicit UseLoopForm(const LoopForm& form) : previous_(VectorLoopsEnabled()) { VectorLoopsEnabled() = form.vector; }
+    ~UseLoopForm() { VectorLoopsEnabled() = previous_; }
+    UseLoopForm(const UseLoopForm&) = delete;
+    UseLoopForm& operator=(const UseLoopForm&) = delete;
+
+private:
+    bool previous_;
+};
 
 }  // namespace brivel::test

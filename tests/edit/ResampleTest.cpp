@@ -91,15 +91,18 @@ TEST(ResampleImageTest, MatchesTheFormulaWrittenOut) {
         {9, 9, 4, 9},    {1, 7, 5, 2},     {40, 30, 41, 29}, {64, 48, 7, 5},   {300, 200, 151, 97},
         {120, 90, 333, 211},
     };
-    unsigned seed = 1;
-    for (const auto& c : cases) {
-        const OwnedImage source = RandomImage(c.width, c.height, seed++);
-        const OwnedImage result(ResampleImage(source.image.pixels, c.width, c.height, c.newWidth, c.newHeight));
-        ASSERT_FALSE(result.image.IsNull());
-        EXPECT_EQ(result.image.width, c.newWidth);
-        EXPECT_EQ(result.image.height, c.newHeight);
-        EXPECT_EQ(result.Pixels(), ReferenceResample(source.image, c.newWidth, c.newHeight))
-            << c.width << "x" << c.height << " -> " << c.newWidth << "x" << c.newHeight;
+    for (const auto& form : test::kLoopForms) {
+        const test::UseLoopForm use(form);
+        unsigned seed = 1;
+        for (const auto& c : cases) {
+            const OwnedImage source = RandomImage(c.width, c.height, seed++);
+            const OwnedImage result(ResampleImage(source.image.pixels, c.width, c.height, c.newWidth, c.newHeight));
+            ASSERT_FALSE(result.image.IsNull());
+            EXPECT_EQ(result.image.width, c.newWidth);
+            EXPECT_EQ(result.image.height, c.newHeight);
+            EXPECT_EQ(result.Pixels(), ReferenceResample(source.image, c.newWidth, c.newHeight))
+                << form.name << ": " << c.width << "x" << c.height << " -> " << c.newWidth << "x" << c.newHeight;
+        }
     }
 }
 

@@ -97,13 +97,16 @@ TEST(ScaleForDisplayTest, MatchesTheCellByCellDefinition) {
         {10, 3, 4, 9},       {3, 10, 9, 4},      {9, 9, 9, 4},      {7, 7, 7, 7},     {5, 5, 1, 1},
         {1000, 700, 300, 200}, {640, 480, 1000, 900}, {1200, 800, 600, 400}, {4000, 300, 10, 1}, {3000, 3000, 7, 9},
     };
-    unsigned seed = 100;
-    for (const auto& c : cases) {
-        const OwnedImage source = RandomImage(c.width, c.height, seed++);
-        const OwnedImage result(ScaleForDisplay(source.image.pixels, c.width, c.height, c.newWidth, c.newHeight));
-        ASSERT_FALSE(result.image.IsNull());
-        EXPECT_EQ(result.Pixels(), ReferenceScale(source.image, c.newWidth, c.newHeight))
-            << c.width << "x" << c.height << " -> " << c.newWidth << "x" << c.newHeight;
+    for (const auto& form : test::kLoopForms) {
+        const test::UseLoopForm use(form);
+        unsigned seed = 100;
+        for (const auto& c : cases) {
+            const OwnedImage source = RandomImage(c.width, c.height, seed++);
+            const OwnedImage result(ScaleForDisplay(source.image.pixels, c.width, c.height, c.newWidth, c.newHeight));
+            ASSERT_FALSE(result.image.IsNull());
+            EXPECT_EQ(result.Pixels(), ReferenceScale(source.image, c.newWidth, c.newHeight))
+                << form.name << ": " << c.width << "x" << c.height << " -> " << c.newWidth << "x" << c.newHeight;
+        }
     }
 }
 

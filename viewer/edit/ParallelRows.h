@@ -16,6 +16,14 @@
 
 namespace brivel {
 
+// Whether the hand-vectorised (AVX2) forms of the resampling and display loops may run on a processor
+// that has AVX2. They give the same bytes as the plain loops; the tests switch them off to check the
+// plain loops too.
+inline bool& VectorLoopsEnabled() {
+    static bool enabled = true;
+    return enabled;
+}
+
 // Below this many units of work (about one pixel tap each) a second thread costs more than it saves.
 inline constexpr long long kParallelWorkThreshold = 1 << 16;
 

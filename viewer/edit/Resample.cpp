@@ -9,6 +9,11 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define BRIVEL_RESAMPLE_AVX2 1
+#endif
+
 namespace brivel {
 namespace {
 
@@ -85,14 +90,12 @@ inline std::uint8_t ToByte(double sum, double weightSum, double tolerance) {
 }
 
 // One source row (4 bytes per pixel) as doubles, so that every tap is a load rather than a conversion.
-BRIVEL_VECTOR_CLONES
 void RowToDoubles(const std::uint8_t* row, int bytes, double* out) {
     for (int i = 0; i < bytes; ++i) out[i] = static_cast<double>(row[i]);
 }
 
 // The horizontal pass for one row. Each channel's sum runs over the taps in ascending order, exactly as
 // the plain per-channel loop would.
-BRIVEL_VECTOR_CLONES
 void HorizontalRow(const double* row, const AxisTaps& taps, int newWidth, std::uint8_t* out) {
     for (int p = 0; p < newWidth; ++p) {
         const auto index = static_cast<std::size_t>(p);
@@ -115,7 +118,6 @@ void HorizontalRow(const double* row, const AxisTaps& taps, int newWidth, std::u
 }
 
 // The vertical pass for one output row, in column chunks that keep the sums in the first-level cache.
-BRIVEL_VECTOR_CLONES
 void VerticalRow(const std::uint8_t* source, std::size_t rowBytes, int firstRow, int count, const double* w,
                  double weightSum, double* acc, std::size_t chunk, std::uint8_t* out) {
     if (count == 0 || weightSum == 0.0) {
@@ -134,6 +136,94 @@ void VerticalRow(const std::uint8_t* source, std::size_t rowBytes, int firstRow,
         for (std::size_t k = 0; k < n; ++k) out[x0 + k] = ToByte(acc[k], weightSum, tolerance);
     }
 }
+
+#if BRIVEL_RESAMPLE_AVX2
+// AVX2 forms of the three loops above. They multiply and add separately (never fused), in the same
+// order per channel as the plain loops, so every byte comes out the same; the tests compare them with
+// a plain implementation.
+__attribute__((target("avx2"))) inline __m128i QuotientBytes(__m256d sum, __m256d weightSum, __m256d tolerance) {
+    __m256d q = _mm256_add_pd(_mm256_div_pd(sum, weightSum), tolerance);
+    q = _mm256_min_pd(_mm256_max_pd(q, _mm256_setzero_pd()), _mm256_set1_pd(255.0));
+    return _mm256_cvttpd_epi32(q);  // four int32 in 0..255
+}
+
+__attribute__((target("avx2"))) void RowToDoublesAvx2(const std::uint8_t* row, int bytes, double* out) {
+    int i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        const __m256i ints = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + i)));
+        _mm256_storeu_pd(out + i, _mm256_cvtepi32_pd(_mm256_castsi256_si128(ints)));
+        _mm256_storeu_pd(out + i + 4, _mm256_cvtepi32_pd(_mm256_extracti128_si256(ints, 1)));
+    }
+    for (; i < bytes; ++i) out[i] = static_cast<double>(row[i]);
+}
+
+__attribute__((target("avx2"))) void HorizontalRowAvx2(const double* row, const AxisTaps& taps, int newWidth,
+                                                       std::uint8_t* out) {
+    for (int p = 0; p < newWidth; ++p) {
+        const auto index = static_cast<std::size_t>(p);
+        const int count = taps.count[index];
+        const double sum = taps.weightSum[index];
+        if (count == 0 || sum == 0.0) {
+            std::memset(out + 4 * index, 0, 4);
+            continue;
+        }
+        const double* w = taps.weights.data() + taps.offset[index];
+        const double* v = row + 4 * static_cast<std::size_t>(taps.first[index]);
+        __m256d acc = _mm256_setzero_pd();
+        for (int j = 0; j < count; ++j) {
+            acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_broadcast_sd(w + j), _mm256_loadu_pd(v + 4 * j)));
+        }
+        const __m128i ints = QuotientBytes(acc, _mm256_set1_pd(sum), _mm256_set1_pd(TruncationTolerance(count)));
+        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(ints, ints), _mm_setzero_si128());
+        const int packed = _mm_cvtsi128_si32(bytes);
+        std::memcpy(out + 4 * index, &packed, 4);
+    }
+}
+
+__attribute__((target("avx2"))) void VerticalRowAvx2(const std::uint8_t* source, std::size_t rowBytes, int firstRow,
+                                                     int count, const double* w, double weightSum, std::uint8_t* out) {
+    if (count == 0 || weightSum == 0.0) {
+        std::memset(out, 0, rowBytes);
+        return;
+    }
+    const double tolerance = TruncationTolerance(count);
+    const __m256d sumVector = _mm256_set1_pd(weightSum);
+    const __m256d toleranceVector = _mm256_set1_pd(tolerance);
+    const std::uint8_t* top = source + static_cast<std::size_t>(firstRow) * rowBytes;
+    std::size_t k = 0;
+    // Sixteen bytes at a time, their sums in registers while the taps run down the rows.
+    for (; k + 16 <= rowBytes; k += 16) {
+        __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+        const std::uint8_t* p = top + k;
+        for (int j = 0; j < count; ++j, p += rowBytes) {
+            const __m256d wj = _mm256_broadcast_sd(w + j);
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m256i lo = _mm256_cvtepu8_epi32(b);
+            const __m256i hi = _mm256_cvtepu8_epi32(_mm_srli_si128(b, 8));
+            a0 = _mm256_add_pd(a0, _mm256_mul_pd(wj, _mm256_cvtepi32_pd(_mm256_castsi256_si128(lo))));
+            a1 = _mm256_add_pd(a1, _mm256_mul_pd(wj, _mm256_cvtepi32_pd(_mm256_extracti128_si256(lo, 1))));
+            a2 = _mm256_add_pd(a2, _mm256_mul_pd(wj, _mm256_cvtepi32_pd(_mm256_castsi256_si128(hi))));
+            a3 = _mm256_add_pd(a3, _mm256_mul_pd(wj, _mm256_cvtepi32_pd(_mm256_extracti128_si256(hi, 1))));
+        }
+        const __m128i q0 = QuotientBytes(a0, sumVector, toleranceVector);
+        const __m128i q1 = QuotientBytes(a1, sumVector, toleranceVector);
+        const __m128i q2 = QuotientBytes(a2, sumVector, toleranceVector);
+        const __m128i q3 = QuotientBytes(a3, sumVector, toleranceVector);
+        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(q0, q1), _mm_packus_epi32(q2, q3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k), bytes);
+    }
+    for (; k < rowBytes; ++k) {
+        double acc = 0.0;
+        const std::uint8_t* p = top + k;
+        for (int j = 0; j < count; ++j, p += rowBytes) acc += w[j] * static_cast<double>(*p);
+        out[k] = ToByte(acc, weightSum, tolerance);
+    }
+}
+
+const bool kUseAvx2 = __builtin_cpu_supports("avx2");
+#else
+constexpr bool kUseAvx2 = false;
+#endif
 
 constexpr std::size_t kChunkBytes = 1024;
 
@@ -181,8 +271,17 @@ PixelImage ResampleImage(const Pixel* pixels, int width, int height, int newWidt
     ForRowHalves(height, horizontalWork, [&](int first, int end) {
         double* row = rowsOfThread[first == 0 ? 0 : 1].data();
         for (int y = first; y < end; ++y) {
-            RowToDoubles(source + static_cast<std::size_t>(y) * sourceRowBytes, static_cast<int>(sourceRowBytes), row);
-            HorizontalRow(row, horizontal, newWidth, middle + static_cast<std::size_t>(y) * newRowBytes);
+            const std::uint8_t* in = source + static_cast<std::size_t>(y) * sourceRowBytes;
+            std::uint8_t* out = middle + static_cast<std::size_t>(y) * newRowBytes;
+#if BRIVEL_RESAMPLE_AVX2
+            if (kUseAvx2 && VectorLoopsEnabled()) {
+                RowToDoublesAvx2(in, static_cast<int>(sourceRowBytes), row);
+                HorizontalRowAvx2(row, horizontal, newWidth, out);
+                continue;
+            }
+#endif
+            RowToDoubles(in, static_cast<int>(sourceRowBytes), row);
+            HorizontalRow(row, horizontal, newWidth, out);
         }
     });
 
@@ -191,6 +290,14 @@ PixelImage ResampleImage(const Pixel* pixels, int width, int height, int newWidt
         double* acc = accOfThread[first == 0 ? 0 : 1].data();
         for (int y = first; y < end; ++y) {
             const auto index = static_cast<std::size_t>(y);
+#if BRIVEL_RESAMPLE_AVX2
+            if (kUseAvx2 && VectorLoopsEnabled()) {
+                VerticalRowAvx2(middle, newRowBytes, vertical.first[index], vertical.count[index],
+                                vertical.weights.data() + vertical.offset[index], vertical.weightSum[index],
+                                target + index * newRowBytes);
+                continue;
+            }
+#endif
             VerticalRow(middle, newRowBytes, vertical.first[index], vertical.count[index],
                         vertical.weights.data() + vertical.offset[index], vertical.weightSum[index], acc,
                         kChunkBytes, target + index * newRowBytes);

@@ -4,8 +4,14 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <vector>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define BRIVEL_DISPLAY_AVX2 1
+#endif
 
 namespace brivel {
 namespace {
@@ -175,6 +181,62 @@ void SumColumns(const std::uint32_t* sums, const std::vector<Span>& columns, con
     }
 }
 
+#if BRIVEL_DISPLAY_AVX2
+// AVX2 forms of the two stages, for the common case of a screen fit: the column sums of eight bytes
+// stay in a register while the span's rows are added, and the horizontal stage works on all four
+// channels of a pixel at once in doubles, where every product and sum is an integer below 2^53 and so
+// exact. The results are those of the plain stages.
+__attribute__((target("avx2"))) void SumRowsAvx2(const std::uint8_t* source, std::size_t rowBytes, const Span& span,
+                                                 const std::uint32_t* rowWeights, std::uint32_t* sums) {
+    const std::uint8_t* top = source + static_cast<std::size_t>(span.first) * rowBytes;
+    const std::uint32_t* w = rowWeights + span.offset;
+    std::size_t i = 0;
+    for (; i + 8 <= rowBytes; i += 8) {
+        __m256i acc = _mm256_setzero_si256();
+        const std::uint8_t* p = top + i;
+        for (int j = 0; j < span.count; ++j, p += rowBytes) {
+            const __m256i v = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)));
+            acc = _mm256_add_epi32(acc, _mm256_mullo_epi32(v, _mm256_set1_epi32(static_cast<int>(w[j]))));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i), acc);
+    }
+    for (; i < rowBytes; ++i) {
+        std::uint32_t acc = 0;
+        const std::uint8_t* p = top + i;
+        for (int j = 0; j < span.count; ++j, p += rowBytes) acc += w[j] * *p;
+        sums[i] = acc;
+    }
+}
+
+__attribute__((target("avx2"))) void SumColumnsAvx2(const std::uint32_t* sums, const std::vector<Span>& columns,
+                                                    const std::uint32_t* columnWeights, std::uint32_t rowWeightSum,
+                                                    int newWidth, std::uint8_t* out) {
+    for (int x = 0; x < newWidth; ++x) {
+        const Span& span = columns[static_cast<std::size_t>(x)];
+        const std::uint32_t* w = columnWeights + span.offset;
+        const std::uint32_t* s = sums + 4 * static_cast<std::size_t>(span.first);
+        __m256d acc = _mm256_setzero_pd();
+        for (int j = 0; j < span.count; ++j) {
+            // Column sums stay below 2^31 (at most 257 rows x 256 x 255), so the signed conversion is exact.
+            const __m256d v = _mm256_cvtepi32_pd(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 4 * j)));
+            acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_set1_pd(static_cast<double>(w[j])), v));
+        }
+        const double total = static_cast<double>(span.weightSum) * static_cast<double>(rowWeightSum);
+        std::uint32_t packed = 0;
+        if (total != 0.0) {
+            const __m128i q = _mm256_cvttpd_epi32(_mm256_div_pd(acc, _mm256_set1_pd(total)));
+            packed = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(q, q), q)));
+        }
+        packed &= 0x00FFFFFFu;  // alpha 0
+        std::memcpy(out + 4 * static_cast<std::size_t>(x), &packed, 4);
+    }
+}
+
+const bool kUseAvx2 = __builtin_cpu_supports("avx2");
+#else
+constexpr bool kUseAvx2 = false;
+#endif
+
 // The cell-by-cell area average, for reductions so strong that the cell weights are shifted.
 void AverageCells(const Pixel* source, int width, const DisplayTables& tables, int shift, int newWidth,
                   int firstRow, int endRow, Pixel* out) {
@@ -246,9 +308,17 @@ PixelImage ScaleForDisplay(const Pixel* pixels, int width, int height, int newWi
             const std::size_t rowBytes = 4 * static_cast<std::size_t>(width);
             for (int y = first; y < end; ++y) {
                 const Span& rowSpan = tables.rows[static_cast<std::size_t>(y)];
-                SumRows(reinterpret_cast<const std::uint8_t*>(pixels), rowBytes, rowSpan, tables.rowWeights.data(), sums);
-                SumColumns(sums, tables.columns, tables.columnWeights.data(), rowSpan.weightSum, newWidth,
-                           reinterpret_cast<std::uint8_t*>(result.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(newWidth)));
+                auto* out = reinterpret_cast<std::uint8_t*>(result.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(newWidth));
+                const auto* in = reinterpret_cast<const std::uint8_t*>(pixels);
+#if BRIVEL_DISPLAY_AVX2
+                if (kUseAvx2 && VectorLoopsEnabled()) {
+                    SumRowsAvx2(in, rowBytes, rowSpan, tables.rowWeights.data(), sums);
+                    SumColumnsAvx2(sums, tables.columns, tables.columnWeights.data(), rowSpan.weightSum, newWidth, out);
+                    continue;
+                }
+#endif
+                SumRows(in, rowBytes, rowSpan, tables.rowWeights.data(), sums);
+                SumColumns(sums, tables.columns, tables.columnWeights.data(), rowSpan.weightSum, newWidth, out);
             }
         });
     } catch (const std::bad_alloc&) {
