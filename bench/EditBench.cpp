@@ -9,6 +9,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -18,11 +20,19 @@ namespace {
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-// Smooth gradients with noise, like a photo: every channel varies, so no branch is predictable and
-// nothing is uniform.
+// The image of bench/edit_vs_peers.sh when BRIVEL_BENCH_IMAGE names its raw 6000 x 4000 x 4 bytes (so
+// that the peers and we resize the same pixels); otherwise smooth gradients with noise, like a photo.
 const PixelImage& Photo() {
     static const PixelImage image = [] {
         PixelImage made = AllocateImage(kWidth, kHeight);
+        if (const char* path = std::getenv("BRIVEL_BENCH_IMAGE")) {
+            std::FILE* file = std::fopen(path, "rb");
+            const std::size_t bytes = made.PixelCount() * 4;
+            const bool read = file && std::fread(made.pixels, 1, bytes, file) == bytes;
+            if (file) std::fclose(file);
+            if (read) return made;
+            std::fprintf(stderr, "cannot read %zu bytes from %s; using the synthetic image\n", bytes, path);
+        }
         std::mt19937 generator(24);
         for (int y = 0; y < kHeight; ++y) {
             for (int x = 0; x < kWidth; ++x) {

@@ -157,26 +157,64 @@ __attribute__((target("avx2"))) void RowToDoublesAvx2(const std::uint8_t* row, i
     for (; i < bytes; ++i) out[i] = static_cast<double>(row[i]);
 }
 
+__attribute__((target("avx2"))) inline void StoreQuotient(__m256d acc, double sum, int count, std::uint8_t* out) {
+    const __m128i ints = QuotientBytes(acc, _mm256_set1_pd(sum), _mm256_set1_pd(TruncationTolerance(count)));
+    const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(ints, ints), _mm_setzero_si128());
+    const int packed = _mm_cvtsi128_si32(bytes);
+    std::memcpy(out, &packed, 4);
+}
+
+// One output pixel's sum is a chain of dependent additions; four neighbouring pixels with the same
+// number of taps are summed side by side so that the chains overlap instead of waiting on each other.
 __attribute__((target("avx2"))) void HorizontalRowAvx2(const double* row, const AxisTaps& taps, int newWidth,
                                                        std::uint8_t* out) {
-    for (int p = 0; p < newWidth; ++p) {
+    const int* counts = taps.count.data();
+    int p = 0;
+    while (p < newWidth) {
         const auto index = static_cast<std::size_t>(p);
-        const int count = taps.count[index];
+        const int count = counts[index];
+        if (p + 4 <= newWidth && count > 0 && counts[index + 1] == count && counts[index + 2] == count &&
+            counts[index + 3] == count) {
+            const double* w0 = taps.weights.data() + taps.offset[index];
+            const double* w1 = taps.weights.data() + taps.offset[index + 1];
+            const double* w2 = taps.weights.data() + taps.offset[index + 2];
+            const double* w3 = taps.weights.data() + taps.offset[index + 3];
+            const double* v0 = row + 4 * static_cast<std::size_t>(taps.first[index]);
+            const double* v1 = row + 4 * static_cast<std::size_t>(taps.first[index + 1]);
+            const double* v2 = row + 4 * static_cast<std::size_t>(taps.first[index + 2]);
+            const double* v3 = row + 4 * static_cast<std::size_t>(taps.first[index + 3]);
+            __m256d a0 = _mm256_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+            for (int j = 0; j < count; ++j) {
+                a0 = _mm256_add_pd(a0, _mm256_mul_pd(_mm256_broadcast_sd(w0 + j), _mm256_loadu_pd(v0 + 4 * j)));
+                a1 = _mm256_add_pd(a1, _mm256_mul_pd(_mm256_broadcast_sd(w1 + j), _mm256_loadu_pd(v1 + 4 * j)));
+                a2 = _mm256_add_pd(a2, _mm256_mul_pd(_mm256_broadcast_sd(w2 + j), _mm256_loadu_pd(v2 + 4 * j)));
+                a3 = _mm256_add_pd(a3, _mm256_mul_pd(_mm256_broadcast_sd(w3 + j), _mm256_loadu_pd(v3 + 4 * j)));
+            }
+            const __m256d accs[4] = {a0, a1, a2, a3};
+            for (std::size_t k = 0; k < 4; ++k) {
+                const double sum = taps.weightSum[index + k];
+                if (sum == 0.0) {
+                    std::memset(out + 4 * (index + k), 0, 4);
+                } else {
+                    StoreQuotient(accs[k], sum, count, out + 4 * (index + k));
+                }
+            }
+            p += 4;
+            continue;
+        }
         const double sum = taps.weightSum[index];
         if (count == 0 || sum == 0.0) {
             std::memset(out + 4 * index, 0, 4);
-            continue;
+        } else {
+            const double* w = taps.weights.data() + taps.offset[index];
+            const double* v = row + 4 * static_cast<std::size_t>(taps.first[index]);
+            __m256d acc = _mm256_setzero_pd();
+            for (int j = 0; j < count; ++j) {
+                acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_broadcast_sd(w + j), _mm256_loadu_pd(v + 4 * j)));
+            }
+            StoreQuotient(acc, sum, count, out + 4 * index);
         }
-        const double* w = taps.weights.data() + taps.offset[index];
-        const double* v = row + 4 * static_cast<std::size_t>(taps.first[index]);
-        __m256d acc = _mm256_setzero_pd();
-        for (int j = 0; j < count; ++j) {
-            acc = _mm256_add_pd(acc, _mm256_mul_pd(_mm256_broadcast_sd(w + j), _mm256_loadu_pd(v + 4 * j)));
-        }
-        const __m128i ints = QuotientBytes(acc, _mm256_set1_pd(sum), _mm256_set1_pd(TruncationTolerance(count)));
-        const __m128i bytes = _mm_packus_epi16(_mm_packus_epi32(ints, ints), _mm_setzero_si128());
-        const int packed = _mm_cvtsi128_si32(bytes);
-        std::memcpy(out + 4 * index, &packed, 4);
+        ++p;
     }
 }
 
