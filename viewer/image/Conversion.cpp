@@ -6,11 +6,16 @@
 #include <cstring>
 #include <mutex>
 
+#include "BgraCodec.h"
 #include "FileType.h"
 #include "FormatFilters.h"
+#include "FreeImageBridge.h"
+#include "IcoCodec.h"
 #include "ImageLoader.h"
 #include "JpegCodec.h"
+#include "Plugins.h"
 #include "PngCodec.h"
+#include "QoiCodec.h"
 #include "SettingsStore.h"
 #include "ViewerState.h"
 #include "WebpCodec.h"
@@ -28,6 +33,23 @@ bool IsFileReadable(const std::string& path) {
 // The extension from the last dot of the whole path, lower-cased; "" when there is no dot. A dot in a
 // folder name counts, as it always has for the conversion.
 std::string LowerExtensionOfPath(const std::string& path) { return ToLowerAscii(ExtensionOf(path)); }
+
+// The FreeImage format of the extensions it writes for us; -2 for any other extension.
+int FreeImageFormatOf(const std::string& extension) {
+    if (extension == ".bmp") return kFreeImageBmp;
+    if (extension == ".jp2") return kFreeImageJp2;
+    if (extension == ".j2k") return kFreeImageJ2k;
+    if (extension == ".tga" || extension == ".targa") return kFreeImageTarga;
+    if (extension == ".tif" || extension == ".tiff") return kFreeImageTiff;
+    return -2;
+}
+
+bool FitsIcon(const PixelImage& image) { return image.width <= 255 && image.height <= 255; }
+
+bool CanPluginSaveExtension(const std::string& extension) {
+    (void)TheFormatFilters();  // the plug-in table is filled while the filters are built
+    return CanPluginSave(extension);
+}
 
 const char* WriteWebpOrDelete(const PixelImage& image, int quality, const std::string& path) {
     const char* failure = SaveWebp(image, quality, path.c_str());
@@ -73,13 +95,24 @@ void ConvertFile(const std::string& input, const std::string& output, bool lossl
     if (image.IsNull()) return;
     if (x1 >= 0 && y1 >= 0 && x1 < x2 && y1 < y2) image = CropPixels(image, x1, y1, x2, y2);
 
+    // The writer by extension, in this order: a plug-in that saves ".qoi" wins over the built-in one.
     const std::string extension = LowerExtensionOfPath(output);
     if (extension.empty() || extension == ".webp") {
         (void)WriteWebpOrDelete(image, ConversionWebpQuality(lossless, quality), output);
+    } else if (extension == ".bgra") {
+        (void)SaveBgra(image, output);
+    } else if (extension == ".ico") {
+        if (FitsIcon(image)) (void)SaveIco(image, output);
     } else if (extension == ".png") {
         (void)SavePng(image, 100, output);
     } else if (extension == ".jpg" || extension == ".jpeg") {
         (void)SaveJpeg(image, ConversionJpegQuality(quality), output);
+    } else if (CanPluginSaveExtension(extension)) {
+        (void)SaveWithPlugin(image, output);
+    } else if (extension == ".qoi") {
+        (void)SaveQoi(image, output);
+    } else if (const int format = FreeImageFormatOf(extension); format != -2) {
+        (void)SaveWithFreeImage(output, format, 0, image);
     }
     FreeImage(image);
 }
@@ -101,11 +134,21 @@ const char* SaveImageAs(const PixelImage& image, const std::string& path, int fi
         std::lock_guard guard(viewer.lock);
         return WriteWebpOrDelete(image, quality, path);
     }
+    if (extension == ".bgra") {
+        std::lock_guard guard(viewer.lock);
+        return SaveBgra(image, path);
+    }
+    if (extension == ".ico") return FitsIcon(image) ? SaveIco(image, path) : kIconTooBigMessage;
     if (extension == ".png") return SavePng(image, 100, path);
     if (extension == ".jpg" || extension == ".jpeg") {
         std::lock_guard guard(viewer.lock);
         return SaveJpeg(image, ReadSettingInt("JpegQuality", 75), path);
     }
+    // Here the built-in QOI writer comes before the plug-ins.
+    if (extension == ".qoi") return SaveQoi(image, path);
+    if (CanPluginSaveExtension(extension)) return SaveWithPlugin(image, path);
+    if (const int format = FreeImageFormatOf(extension); format != -2)
+        return SaveWithFreeImage(path, format, 0, image) ? nullptr : kCouldNotSaveImageMessage;
     return kUnknownExtensionMessage;
 }
 

@@ -3,9 +3,14 @@
 #include <filesystem>
 #include <system_error>
 
+#include "AvifDecoder.h"
 #include "FileType.h"
+#include "FreeImageBridge.h"
+#include "LuraWave.h"
+#include "Plugins.h"
 #include "ProgramPath.h"
 #include "SettingsStore.h"
+#include "Video.h"
 
 namespace brivel {
 namespace {
@@ -55,10 +60,10 @@ bool ListsExtension(const std::string& text, const std::string& prefix, const st
 
 FormatComponents ProbeFormatComponents() {
     FormatComponents components;
-    components.freeImage = false;
-    components.luraWave = false;
-    components.avifDecoder = false;
-    components.video = false;
+    components.freeImage = IsFreeImageAvailable();
+    components.luraWave = IsLuraWaveAvailable();
+    components.avifDecoder = IsAvifDecoderAvailable();
+    components.video = IsVideoAvailable();
     std::string folder = ReadSettingText("PluginsPath", kPathTextCapacity, "");
     if (folder.empty()) folder = AppendPathPart(ProgramFolder(), "plugins");
     components.pluginFolder = folder;
@@ -76,12 +81,12 @@ FormatFilters BuildFormatFilters(const FormatComponents& components) {
     if (components.luraWave) AppendLimited(filters.patternList, ";*.lwf");
     if (components.avifDecoder) AppendLimited(filters.patternList, ";*.avif");
     if (components.video) AppendLimited(filters.patternList, ";*.mp4;*.webm");
-    std::string pluginOpenEntries;
-    if (!components.pluginFolder.empty() && FolderHasFiles(components.pluginFolder)) {
-        // The plug-ins join here once their loader is part of the build.
-    }
-    filters.saveFilter += "||";
-    filters.openFilter = "Supported Image Files|" + filters.patternList + kOpenEntries + pluginOpenEntries +
+    FormatFilterTexts texts{filters.patternList, std::string(), filters.saveFilter};
+    if (!components.pluginFolder.empty() && FolderHasFiles(components.pluginFolder))
+        LoadPlugins(components.pluginFolder, texts);
+    filters.patternList = texts.patternList;
+    filters.saveFilter = texts.saveFilter + "||";
+    filters.openFilter = "Supported Image Files|" + filters.patternList + kOpenEntries + texts.openEntries +
                          "|All Files (*.*)|*.*||";
     return filters;
 }

@@ -1,10 +1,21 @@
 #include "ImageLoader.h"
 
+#include "AvifDecoder.h"
+#include "BgraCodec.h"
 #include "FileType.h"
+#include "FormatFilters.h"
+#include "FreeImageBridge.h"
+#include "GifDecoder.h"
+#include "IcoCodec.h"
 #include "ImageHelpers.h"
 #include "JpegCodec.h"
 #include "LuraWave.h"
+#include "Plugins.h"
 #include "PngCodec.h"
+#include "QImagePixels.h"
+#include "QoiCodec.h"
+#include "SvgCodec.h"
+#include "SystemDecoder.h"
 #include "Video.h"
 #include "ViewerState.h"
 #include "WebpCodec.h"
@@ -19,19 +30,32 @@ struct DispatchMode {
     bool animate = false;
 };
 
-// The decoder of content recognised under another extension (a negative file type code). Null
-// when the content has no decoder of its own here or that decoder fails.
+std::string ExtensionKey(const std::string& extension, DispatchMode mode) {
+    return mode.exactCase ? extension : ToLowerAscii(extension);
+}
+
+// The decoder of content recognised under another extension (a negative file type code). -10 is not
+// one of them: LuraWave content goes by its extension.
 PixelImage DecodeByContent(int code, const std::string& path, const std::string& extension, DispatchMode mode) {
     switch (code) {
         case -kTypeWebp:
             return LoadWebp(path, mode.animate);
         case -kTypeJpeg:
             return LoadJpeg(path);
+        case -kTypeGif:
+            return LoadGif(path, mode.animate);
         case -kTypePng:
             return LoadPng(path);
+        case -kTypeBmp:
+            return LoadWithFreeImage(path, kFreeImageBmp);
+        case -kTypeQoi:
+            return LoadQoi(path);
         case -kTypeVideo: {
-            const bool avif = mode.exactCase ? extension == ".avif" : ToLowerAscii(extension) == ".avif";
-            (void)avif;
+            // "ftyp" content: an AVIF file when it is named so, else (or when avifdec gives nothing) a video.
+            if (ExtensionKey(extension, mode) == ".avif") {
+                PixelImage image = LoadAvif(path);
+                if (!image.IsNull()) return image;
+            }
             return OpenOrNextVideoFrame(path, mode.animate);
         }
         default:
@@ -39,38 +63,62 @@ PixelImage DecodeByContent(int code, const std::string& path, const std::string&
     }
 }
 
-// The decoder named by the extension. `known` is cleared when no built-in decoder claims it.
+// The decoder named by the extension; an extension without a built-in decoder goes to the plug-ins.
 PixelImage DecodeByExtension(const std::string& path, const std::string& extension, DispatchMode mode) {
-    const std::string key = mode.exactCase ? extension : ToLowerAscii(extension);
+    const std::string key = ExtensionKey(extension, mode);
+    if (key == ".bgra") return LoadBgra(path);
     if (key == ".webp") return LoadWebp(path, mode.animate);
     if (key == ".jpg" || key == ".jpeg") return LoadJpeg(path);
     if (key == ".png") return LoadPng(path);
+    if (key == ".gif") return LoadGif(path, mode.animate);
+    if (key == ".ico") return LoadIco(path);
     if (key == ".lwf") return ReadLuraWave(path);
+    if (key == ".avif") return LoadAvif(path);
     if (key == ".mp4" || key == ".webm") return OpenOrNextVideoFrame(path, mode.animate);
-    return {};
+    if (key == ".svg") return LoadSvg(path, 0, 0);
+    if (key == ".svgz") return LoadSvgz(path, 0, 0);
+    if (key == ".qoi") return LoadQoi(path);
+    // The plug-in table is filled while the filters are built.
+    (void)TheFormatFilters();
+    return LoadWithPlugin(path);
 }
+
+bool IsCodeWithoutDecoder(int code) { return code == kTypeUnreadable || code == kTypeEmpty; }
+
+bool IsContentCode(int code) { return code < 0 && code != -kTypeLuraWave; }
 
 }  // namespace
 
 PixelImage LoadImageFile(const std::string& path) {
     const int code = DetectFileType(path);
-    if (code == kTypeUnreadable || code == kTypeEmpty) return {};
+    if (IsCodeWithoutDecoder(code)) return {};
     const std::string extension = ExtensionOf(path);
     const DispatchMode mode{false, false};
-    if (code < 0 && code != -kTypeLuraWave) return DecodeByContent(code, path, extension, mode);
-    if (extension.empty()) return {};
-    return DecodeByExtension(path, extension, mode);
+    if (IsContentCode(code)) {
+        PixelImage image = DecodeByContent(code, path, extension, mode);
+        if (image.IsNull()) image = LoadWithFreeImage(path, kFreeImageAutomatic);
+        return image;
+    }
+    if (extension.empty()) return LoadWithFreeImage(path, kFreeImageAutomatic);
+    PixelImage image = DecodeByExtension(path, extension, mode);
+    if (image.IsNull()) image = LoadWithFreeImage(path, kFreeImageAutomatic);
+    if (image.IsNull()) image = PixelImageFromQImage(LoadWithSystemDecoder(path));
+    return image;
 }
 
 ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks) {
     ViewerState& viewer = TheViewerState();
     ViewLoadResult result;
+
+    // A running animation: this load is its next frame, composed onto the canvas.
     if (viewer.animationPresent) {
         if (viewer.videoAnimation())
             result.image = OpenOrNextVideoFrame(path, true);
         else if (viewer.webpAnimation())
             result.image = LoadWebp(path, true);
-        result.isCanvas = !result.image.IsNull();
+        else
+            result.image = LoadGif(path, true);
+        result.isCanvas = !result.image.IsNull() && result.image.pixels == viewer.canvas.pixels;
         if (result.isCanvas && viewer.frameCount > 8 && hooks.progressLine) hooks.progressLine(result.image);
         return result;
     }
@@ -78,23 +126,47 @@ ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks)
     std::int64_t size = 0;
     result.code = DetectFileType(path, &size);
     result.fileSize = size;
-    if (result.code != kTypeUnreadable && result.code != kTypeEmpty) {
+    if (!IsCodeWithoutDecoder(result.code)) {
         const std::string extension = ExtensionOf(path);
         const DispatchMode mode{true, true};
-        if (result.code < 0 && result.code != -kTypeLuraWave)
+        if (IsContentCode(result.code)) {
             result.image = DecodeByContent(result.code, path, extension, mode);
-        else if (!extension.empty())
+            if (result.image.IsNull()) {
+                result.image = LoadWithFreeImage(path, kFreeImageAutomatic);
+                if (result.code == -kTypePng && !result.image.IsNull())
+                    WhitenTransparent(result.image.pixels, result.image.width, result.image.height);
+            }
+        } else if (extension.empty()) {
+            result.image = LoadWithFreeImage(path, kFreeImageAutomatic);
+        } else {
             result.image = DecodeByExtension(path, extension, mode);
+            if (result.image.IsNull()) {
+                result.image = LoadWithFreeImage(path, kFreeImageAutomatic);
+                if (!result.image.IsNull())
+                    WhitenTransparent(result.image.pixels, result.image.width, result.image.height);
+            }
+            if (result.image.IsNull()) {
+                QImage bitmap = LoadWithSystemDecoder(path);
+                result.image = PixelImageFromQImage(bitmap);
+                // At 100 % the system's bitmap is shown as it is; nothing is drawn into it.
+                if (!result.image.IsNull() && hooks.zoom > 0.999 && hooks.zoom < 1.001) {
+                    result.systemBitmap = std::move(bitmap);
+                    return result;
+                }
+            }
+        }
     }
     result.isCanvas = !result.image.IsNull() && viewer.animationPresent && result.image.pixels == viewer.canvas.pixels;
 
-    if (!result.image.IsNull() && hooks.drawLines && hooks.drawLines->Count() >= 4 && hooks.drawLine) {
+    // The "-drawlines" polyline goes into the first image loaded, then the numbers are spent.
+    if (!result.image.IsNull() && hooks.drawLines) {
         const PtrVector& numbers = *hooks.drawLines;
-        for (std::size_t i = 0; i + 3 < numbers.Count(); i += 2)
-            hooks.drawLine(result.image, static_cast<int>(numbers[i]), static_cast<int>(numbers[i + 1]),
-                           static_cast<int>(numbers[i + 2]), static_cast<int>(numbers[i + 3]));
+        if (hooks.drawLine && numbers.Count() >= 4)
+            for (std::size_t i = 0; i + 3 < numbers.Count(); i += 2)
+                hooks.drawLine(result.image, static_cast<int>(numbers[i]), static_cast<int>(numbers[i + 1]),
+                               static_cast<int>(numbers[i + 2]), static_cast<int>(numbers[i + 3]));
+        hooks.drawLines->Free();
     }
-    if (!result.image.IsNull() && hooks.drawLines) hooks.drawLines->Free();
     if (hooks.metadata) hooks.metadata(path, result.code == kTypeJpeg || result.code == -kTypeJpeg);
     return result;
 }
