@@ -26,8 +26,9 @@ struct PngReadState {
     bool withAlpha = false;
 };
 
-// libpng's default error handler longjmps to png_jmpbuf; its default warning handler prints to
-// standard error, which a viewer has no use for.
+// libpng's own handlers print to standard error, which a viewer has no use for: errors jump back to
+// the setjmp of the caller without a word, warnings are dropped.
+[[noreturn]] void JumpBack(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
 bool DecodePng(PngReadState& state) {
@@ -91,7 +92,7 @@ PixelImage LoadPng(const std::string& path) {
         std::fclose(state.file);
         return {};
     }
-    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
     if (state.png) state.info = png_create_info_struct(state.png);
     const bool decoded = state.png && state.info && DecodePng(state);
     png_destroy_read_struct(state.png ? &state.png : nullptr, state.info ? &state.info : nullptr, nullptr);
@@ -157,7 +158,7 @@ const char* SavePng(const PixelImage& image, int /*level*/, const std::string& p
     PngWriteState state;
     state.file = std::fopen(path.c_str(), "wb");
     if (!state.file) return kFailed;
-    state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnoreWarning);
+    state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
     if (state.png) state.info = png_create_info_struct(state.png);
     bool written = state.png && state.info && EncodePng(state, image, withAlpha);
     if (state.png) {

@@ -1,0 +1,140 @@
+// LoadJpeg and SaveJpeg against libjpeg-turbo's own tools (cjpeg makes the files, djpeg decodes them)
+// and ImageMagick.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "JpegCodec.h"
+#include "OracleImages.h"
+#include "TestSupport.h"
+#include "ViewerState.h"
+
+namespace brivel {
+namespace {
+
+using test::MaxChannelDifference;
+using test::RgbaImage;
+
+struct JpegCase {
+    const char* name;
+    std::vector<std::string> cjpegOptions;
+    int colourSpace;  // what the decoder records
+    int progressive;
+};
+
+class JpegOracle : public ::testing::TestWithParam<JpegCase> {};
+
+TEST_P(JpegOracle, DecodesLikeDjpegWithAlphaZero) {
+    if (!test::HasTool("/usr/bin/cjpeg")) GTEST_SKIP() << "cjpeg missing";
+    const JpegCase& c = GetParam();
+    test::TempDir dir;
+    // Odd sizes exercise partial MCUs and the last batch of rows.
+    const RgbaImage source = test::MakePhotoLike(157, 93, false, 7);
+    test::WritePpm(dir.File("in.ppm"), source);
+    std::vector<std::string> arguments = c.cjpegOptions;
+    arguments.insert(arguments.end(), {"-outfile", dir.File("x.jpg"), dir.File("in.ppm")});
+    ASSERT_TRUE(test::Tool("/usr/bin/cjpeg", arguments));
+    ASSERT_TRUE(test::Tool("/usr/bin/djpeg", {"-outfile", dir.File("oracle.pnm"), dir.File("x.jpg")}));
+    const RgbaImage oracle = test::ReadPnm(dir.File("oracle.pnm"));
+
+    ViewerState& state = TheViewerState();
+    state.jpegColourSpace = 0;
+    state.jpegProgressive = -1;
+    state.nativeDecode = 0;
+    state.hasAlpha = 1;  // must be left alone
+    PixelImage image = LoadJpeg(dir.File("x.jpg"));
+    ASSERT_FALSE(image.IsNull());
+    // The same library decodes both: the colours must be identical.
+    EXPECT_EQ(MaxChannelDifference(image, oracle, false), 0);
+    bool alphaZero = true;
+    for (std::size_t i = 0; i < image.PixelCount(); ++i) alphaZero = alphaZero && AlphaOf(image.pixels[i]) == 0;
+    EXPECT_TRUE(alphaZero);
+    EXPECT_EQ(state.jpegColourSpace, c.colourSpace);
+    EXPECT_EQ(state.jpegProgressive, c.progressive);
+    EXPECT_EQ(state.nativeDecode, 1);
+    EXPECT_EQ(state.hasAlpha, 1);
+    FreeImage(image);
+    state.hasAlpha = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, JpegOracle,
+                         ::testing::Values(JpegCase{"baseline", {"-quality", "85"}, 3, 0},
+                                           JpegCase{"progressive", {"-progressive"}, 3, 1},
+                                           JpegCase{"grey", {"-grayscale"}, 1, 0},
+                                           JpegCase{"greyProgressive", {"-grayscale", "-progressive"}, 1, 1},
+                                           JpegCase{"subsampled420", {"-sample", "2x2"}, 3, 0},
+                                           JpegCase{"restartMarkers", {"-restart", "1"}, 3, 0}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegCodec, CmykAndYcckGiveNullButRecordTheColourSpace) {
+    test::TempDir dir;
+    const RgbaImage source = test::MakePhotoLike(40, 30, false);
+    test::WritePpm(dir.File("in.ppm"), source);
+    ASSERT_TRUE(test::Tool("/usr/bin/convert", {dir.File("in.ppm"), "-colorspace", "CMYK", dir.File("cmyk.jpg")}));
+    TheViewerState().jpegColourSpace = 0;
+    PixelImage image = LoadJpeg(dir.File("cmyk.jpg"));
+    EXPECT_TRUE(image.IsNull());
+    EXPECT_TRUE(TheViewerState().jpegColourSpace == 4 || TheViewerState().jpegColourSpace == 5);
+}
+
+TEST(JpegCodec, BrokenFilesGiveNull) {
+    test::TempDir dir;
+    const RgbaImage source = test::MakePhotoLike(64, 48, false);
+    test::WritePpm(dir.File("in.ppm"), source);
+    ASSERT_TRUE(test::Tool("/usr/bin/cjpeg", {"-outfile", dir.File("x.jpg"), dir.File("in.ppm")}));
+    const std::string whole = test::ReadFile(dir.File("x.jpg"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"empty", ""},
+        {"signatureOnly", whole.substr(0, 3)},
+        {"headerCut", whole.substr(0, 100)},
+        {"garbage", std::string(4000, '\x5A')},
+        {"png", "\x89PNG\r\n\x1a\n" + std::string(100, '\0')},
+    };
+    for (const auto& [name, bytes] : cases) {
+        test::WriteFile(dir.File(name + ".jpg"), bytes);
+        PixelImage image = LoadJpeg(dir.File(name + ".jpg"));
+        EXPECT_TRUE(image.IsNull()) << name;
+        FreeImage(image);
+    }
+    EXPECT_TRUE(LoadJpeg(dir.File("missing.jpg")).IsNull());
+}
+
+// libjpeg treats missing scan data as a warning and fills the rest in grey: a file cut in its scan
+// data still gives a whole image of the right size, as every libjpeg viewer shows it.
+TEST(JpegCodec, FileCutInTheScanGivesTheDecodablePart) {
+    test::TempDir dir;
+    test::WritePpm(dir.File("in.ppm"), test::MakePhotoLike(64, 48, false));
+    ASSERT_TRUE(test::Tool("/usr/bin/cjpeg", {"-outfile", dir.File("x.jpg"), dir.File("in.ppm")}));
+    const std::string whole = test::ReadFile(dir.File("x.jpg"));
+    test::WriteFile(dir.File("cut.jpg"), whole.substr(0, whole.size() * 2 / 3));
+    PixelImage image = LoadJpeg(dir.File("cut.jpg"));
+    ASSERT_FALSE(image.IsNull());
+    EXPECT_EQ(image.width, 64);
+    EXPECT_EQ(image.height, 48);
+    FreeImage(image);
+}
+
+TEST(JpegCodec, SavedFileIsFullChromaAndDecodesToWhatWeWrote) {
+    test::TempDir dir;
+    const RgbaImage source = test::MakePhotoLike(120, 80, true);
+    PixelImage image = AllocateImage(source.width, source.height);
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x) image.pixels[y * source.width + x] = source.At(x, y);
+    for (int quality : {95, 100}) {
+        const std::string path = dir.File("q" + std::to_string(quality) + ".jpg");
+        ASSERT_EQ(SaveJpeg(image, quality, path), nullptr);
+        std::string sampling;
+        ASSERT_EQ(test::RunProgram("/usr/bin/identify", {"-format", "%[jpeg:sampling-factor]", path}, &sampling), 0);
+        EXPECT_EQ(sampling, "1x1,1x1,1x1");
+        ASSERT_TRUE(test::Tool("/usr/bin/djpeg", {"-outfile", dir.File("back.pnm"), path}));
+        const RgbaImage back = test::ReadPnm(dir.File("back.pnm"));
+        EXPECT_LE(MaxChannelDifference(image, back, false), quality == 100 ? 4 : 24) << quality;
+        EXPECT_GE(MaxChannelDifference(image, back, false), 0);
+    }
+    EXPECT_STREQ(SaveJpeg(image, 90, dir.File("no/such/folder/x.jpg")), "Could not save JPG file");
+    EXPECT_STREQ(SaveJpeg(PixelImage{}, 90, dir.File("null.jpg")), "Could not save JPG file");
+    FreeImage(image);
+}
+
+}  // namespace
+}  // namespace brivel

@@ -1,0 +1,182 @@
+// LoadPng and SavePng against ImageMagick's PNG reader: every colour type and bit depth, palettes
+// with tRNS, interlacing, and (when the shared corpora are present) the whole PNG suite.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ImageHelpers.h"
+#include "OracleImages.h"
+#include "PngCodec.h"
+#include "TestSupport.h"
+#include "ViewerState.h"
+
+namespace brivel {
+namespace {
+
+using test::RgbaImage;
+
+// Our decode against ImageMagick's (16-bit files: within 1, as libpng cuts and ImageMagick rounds):
+// alpha equal when the file carries alpha (an alpha channel or
+// tRNS), else ours is 0; colours equal within `tolerance` where alpha is not 0; transparent pixels
+// white. Returns a description of the first difference, or "".
+std::string CompareWithOracle(const PixelImage& ours, const RgbaImage& oracle, bool fileHasAlpha, int tolerance) {
+    if (ours.IsNull()) return "null";
+    if (ours.width != oracle.width || ours.height != oracle.height) return "size";
+    for (int y = 0; y < ours.height; ++y)
+        for (int x = 0; x < ours.width; ++x) {
+            const Pixel p = ours.pixels[static_cast<std::size_t>(y) * ours.width + x];
+            const std::uint32_t o = oracle.At(x, y);
+            const std::uint32_t expectedAlpha = fileHasAlpha ? (o >> 24) : 0;
+            const std::string where = " at " + std::to_string(x) + "," + std::to_string(y);
+            if (std::abs(static_cast<int>(AlphaOf(p)) - static_cast<int>(expectedAlpha)) > tolerance)
+                return "alpha" + where;
+            if (fileHasAlpha && AlphaOf(p) == 0) {
+                if (ColourOf(p) != 0xFFFFFF) return "not white" + where;
+                continue;
+            }
+            for (int shift = 0; shift < 24; shift += 8)
+                if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((o >> shift) & 0xFF)) > tolerance)
+                    return "colour" + where;
+        }
+    return "";
+}
+
+struct PngCase {
+    const char* name;
+    std::vector<std::string> options;  // ImageMagick's, before the output name
+    int colourType;
+    int bitDepth;  // -1: whatever the writer chose
+    bool alphaPixels;  // the decoded pixels carry alpha (channel or tRNS)
+};
+
+class PngOracle : public ::testing::TestWithParam<PngCase> {};
+
+TEST_P(PngOracle, DecodesLikeImageMagick) {
+    const PngCase& c = GetParam();
+    test::TempDir dir;
+    test::WritePam(dir.File("in.pam"), test::MakePhotoLike(61, 37, true, 3), true);
+    std::vector<std::string> arguments{dir.File("in.pam")};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end() - 1);
+    arguments.push_back(c.options.back() + dir.File("x.png"));
+    ASSERT_TRUE(test::Tool("/usr/bin/convert", arguments));
+    const RgbaImage oracle = test::DecodeWithImageMagick(dir.File("x.png"));
+    ASSERT_GT(oracle.width, 0);
+
+    ViewerState& state = TheViewerState();
+    state.nativeDecode = 0;
+    PixelImage image = LoadPng(dir.File("x.png"));
+    EXPECT_EQ(CompareWithOracle(image, oracle, c.alphaPixels, c.bitDepth == 16 ? 1 : 0), "");
+    EXPECT_EQ(state.pngColourType, c.colourType);
+    if (c.bitDepth > 0) EXPECT_EQ(state.pngBitDepth, c.bitDepth);
+    // Only a real alpha channel sets hasAlpha; tRNS transparency does not.
+    EXPECT_EQ(state.hasAlpha, (c.colourType & 4) ? 1 : 0);
+    EXPECT_EQ(state.nativeDecode, 1);
+    FreeImage(image);
+    state.hasAlpha = 0;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ColourTypes, PngOracle,
+    ::testing::Values(
+        PngCase{"rgb8", {"-alpha", "off", "PNG24:"}, 2, 8, false},
+        PngCase{"rgba8", {"PNG32:"}, 6, 8, true},
+        PngCase{"rgb16", {"-alpha", "off", "-depth", "16", "PNG48:"}, 2, 16, false},
+        PngCase{"rgba16", {"-depth", "16", "PNG64:"}, 6, 16, true},
+        PngCase{"grey8", {"-alpha", "off", "-colorspace", "Gray", "-define", "png:color-type=0", "-define",
+                          "png:bit-depth=8", "PNG:"}, 0, 8, false},
+        PngCase{"grey4", {"-alpha", "off", "-colorspace", "Gray", "-depth", "4", "-define", "png:color-type=0",
+                          "-define", "png:bit-depth=4", "PNG:"}, 0, 4, false},
+        PngCase{"grey1", {"-alpha", "off", "-colorspace", "Gray", "-threshold", "50%", "-define",
+                          "png:color-type=0", "-define", "png:bit-depth=1", "PNG:"}, 0, 1, false},
+        PngCase{"grey16", {"-alpha", "off", "-colorspace", "Gray", "-depth", "16", "-define", "png:color-type=0",
+                           "PNG:"}, 0, 16, false},
+        PngCase{"greyAlpha", {"-colorspace", "Gray", "-define", "png:color-type=4", "PNG:"}, 4, 8, true},
+        PngCase{"palette", {"-alpha", "off", "-colors", "16", "PNG8:"}, 3, -1, false},
+        PngCase{"paletteTrns", {"-channel", "A", "-threshold", "50%", "+channel", "-colors", "16", "PNG8:"}, 3, -1,
+                true},
+        PngCase{"interlacedRgba", {"-interlace", "PNG", "PNG32:"}, 6, 8, true},
+        PngCase{"interlacedGrey2", {"-alpha", "off", "-colorspace", "Gray", "-depth", "2", "-interlace", "PNG",
+                                    "-define", "png:color-type=0", "-define", "png:bit-depth=2", "PNG:"}, 0, 2,
+                false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PngCodec, PngSuiteMatchesImageMagickAndCorruptFilesGiveNull) {
+    const std::string corpora = test::CorporaFolder();
+    const std::filesystem::path folder = std::filesystem::path(corpora) / "pngsuite" / "png";
+    if (corpora.empty() || !std::filesystem::exists(folder)) GTEST_SKIP() << "pngsuite corpus absent";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.path().extension() != ".png") continue;
+        PixelImage image = LoadPng(entry.path().string());
+        if (name[0] == 'x') {
+            EXPECT_TRUE(image.IsNull()) << name;
+        } else {
+            // Gamma chunks (g*) are ignored by our reader and applied by ImageMagick: compare sizes only.
+            const RgbaImage oracle = test::DecodeWithImageMagick(entry.path().string());
+            const int type = TheViewerState().pngColourType;
+            const bool alphaPixels = (type & 4) || name.rfind("tbb", 0) == 0 || name.rfind("tbg", 0) == 0 ||
+                                     name.rfind("tbr", 0) == 0 || name.rfind("tbw", 0) == 0 ||
+                                     name.rfind("tby", 0) == 0 || name.rfind("tm3", 0) == 0 ||
+                                     name.rfind("tp1", 0) == 0 || name.rfind("tbw", 0) == 0;
+            ASSERT_FALSE(image.IsNull()) << name;
+            if (name[0] == 'g')
+                EXPECT_TRUE(image.width == oracle.width && image.height == oracle.height) << name;
+            else
+                EXPECT_EQ(CompareWithOracle(image, oracle, alphaPixels, 1), "") << name;
+            ++checked;
+        }
+        FreeImage(image);
+    }
+    EXPECT_GT(checked, 100);
+}
+
+TEST(PngCodec, BrokenFilesGiveNull) {
+    test::TempDir dir;
+    test::WritePam(dir.File("in.pam"), test::MakePhotoLike(50, 40, true), true);
+    ASSERT_TRUE(test::Tool("/usr/bin/convert", {dir.File("in.pam"), "PNG32:" + dir.File("x.png")}));
+    const std::string whole = test::ReadFile(dir.File("x.png"));
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"empty", ""},
+        {"signatureOnly", whole.substr(0, 8)},
+        {"headerCut", whole.substr(0, 20)},
+        {"dataCut", whole.substr(0, whole.size() / 2)},
+        {"garbage", std::string(3000, '\x11')},
+        {"jpeg", "\xFF\xD8\xFF\xE0" + std::string(100, '\0')},
+    };
+    for (const auto& [name, bytes] : cases) {
+        test::WriteFile(dir.File(name + ".png"), bytes);
+        PixelImage image = LoadPng(dir.File(name + ".png"));
+        EXPECT_TRUE(image.IsNull()) << name;
+        FreeImage(image);
+    }
+}
+
+TEST(PngCodec, SavesRgbForUniformAlphaAndRgbaForVaryingAlpha) {
+    test::TempDir dir;
+    const RgbaImage source = test::MakePhotoLike(33, 21, true);
+    for (const int mode : {0, 255, -1}) {  // all alpha 0, all 255, varying
+        PixelImage image = AllocateImage(source.width, source.height);
+        for (int y = 0; y < source.height; ++y)
+            for (int x = 0; x < source.width; ++x) {
+                const std::uint32_t p = source.At(x, y);
+                image.pixels[y * source.width + x] = mode < 0 ? p : MakePixel(p, static_cast<std::uint32_t>(mode));
+            }
+        const std::string path = dir.File("out" + std::to_string(mode) + ".png");
+        ASSERT_EQ(SavePng(image, 100, path), nullptr);
+        const RgbaImage back = test::DecodeWithImageMagick(path);
+        std::string type;
+        ASSERT_EQ(test::RunProgram("/usr/bin/identify", {"-format", "%[png:IHDR.color-type-orig]", path}, &type), 0);
+        EXPECT_EQ(type, mode < 0 ? "6" : "2") << mode;
+        // Colours exact; alpha exact when written.
+        EXPECT_EQ(test::MaxChannelDifference(image, back, mode < 0), 0) << mode;
+        FreeImage(image);
+    }
+    PixelImage one = AllocateImage(1, 1);
+    one.pixels[0] = 0;
+    EXPECT_STREQ(SavePng(one, 100, dir.File("missing/x.png")), "Could not save PNG file");
+    FreeImage(one);
+}
+
+}  // namespace
+}  // namespace brivel
