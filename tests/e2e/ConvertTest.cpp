@@ -1,0 +1,164 @@
+// "Brivel -convert" end to end: the built program converts files made here, and outside decoders
+// check what it leaves.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "OracleImages.h"
+#include "PngCodec.h"
+#include "SettingsStore.h"
+#include "TestSupport.h"
+
+namespace brivel {
+namespace {
+
+using test::RgbaImage;
+
+// Qt settles the settings folder at the first use in a process, so all tests of this program share
+// one private store and reset the values they change.
+test::PrivateSettings& Settings() {
+    static test::PrivateSettings settings;
+    return settings;
+}
+
+class Convert : public ::testing::Test {
+protected:
+    void SetUp() override {
+        (void)Settings();
+        DeleteSettingValue(kViewerSettingsKey, "WebpQuality");
+        DeleteSettingValue(kViewerSettingsKey, "JpegQuality");
+        source_ = test::MakePhotoLike(160, 120, false, 11);
+        test::WritePam(dir.File("source.pam"), source_, false);
+        ASSERT_TRUE(test::Tool("/usr/bin/convert", {dir.File("source.pam"), "PNG24:" + dir.File("source.png")}));
+    }
+    // Runs the converter; the exit status is always 0, whatever happened.
+    void Run(std::vector<std::string> arguments) {
+        arguments.insert(arguments.begin(), "-convert");
+        std::string output;
+        EXPECT_EQ(test::RunProgram(test::ProgramFolder() + "/Brivel", arguments, &output), 0) << output;
+    }
+    std::string File(const std::string& name) const { return dir.File(name); }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(dir.File(name)); }
+    std::string Bytes(const std::string& name) const { return test::ReadFile(dir.File(name)); }
+
+    test::TempDir dir;
+    RgbaImage source_;
+};
+
+int Difference(const RgbaImage& a, const RgbaImage& b) {
+    if (a.width != b.width || a.height != b.height) return -1;
+    int worst = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); ++i)
+        if (i % 4 != 3) worst = std::max(worst, std::abs(a.rgba[i] - b.rgba[i]));
+    return worst;
+}
+
+TEST_F(Convert, EveryDirectionBetweenWebpJpegAndPng) {
+    // Lossy steps change pixels a little; smooth photo-like content stays within these bounds.
+    const std::vector<std::pair<std::string, int>> formats = {{"webp", 90}, {"jpg", 60}, {"png", 0}};
+    for (const auto& [from, fromTolerance] : formats) {
+        Run({File("source.png"), File("first." + from)});
+        ASSERT_TRUE(Exists("first." + from)) << from;
+        for (const auto& [to, toTolerance] : formats) {
+            const std::string out = "from-" + from + "." + to;
+            Run({File("first." + from), File(out)});
+            ASSERT_TRUE(Exists(out)) << out;
+            const RgbaImage decoded = test::DecodeWithImageMagick(File(out));
+            const int difference = Difference(decoded, source_);
+            EXPECT_GE(difference, 0) << out << " has the wrong size";
+            EXPECT_LE(difference, fromTolerance + toTolerance + 10) << out;
+        }
+    }
+    // PNG to PNG keeps every pixel.
+    EXPECT_EQ(Difference(test::DecodeWithImageMagick(File("from-png.png")), source_), 0);
+}
+
+TEST_F(Convert, WebpQualityRules) {
+    Run({File("source.png"), File("default.webp")});
+    Run({File("source.png"), File("q75.webp"), "-quality", "75"});
+    Run({File("source.png"), File("q80.webp"), "-quality", "80"});
+    Run({File("source.png"), File("q101.webp"), "-quality", "101"});  // falls back to "WebpQuality" (80)
+    EXPECT_TRUE(Bytes("default.webp") == Bytes("q75.webp")) << "default.webp differs from q75.webp";  // no "-quality": the encoder's own 75
+    EXPECT_TRUE(Bytes("q101.webp") == Bytes("q80.webp")) << "q101.webp differs from q80.webp";
+    EXPECT_TRUE(Bytes("q75.webp") != Bytes("q80.webp")) << "q75.webp equals q80.webp";
+    ASSERT_TRUE(WriteSettingInt("WebpQuality", 75));
+    Run({File("source.png"), File("q101b.webp"), "-quality", "101"});
+    EXPECT_TRUE(Bytes("q101b.webp") == Bytes("q75.webp")) << "q101b.webp differs from q75.webp";
+
+    // Lossless whatever "-quality" says: dwebp gives the source back exactly.
+    Run({File("source.png"), File("lossless.webp"), "-lossless", "-quality", "30"});
+    ASSERT_TRUE(test::Tool("/usr/bin/dwebp", {"-quiet", "-pam", File("lossless.webp"), "-o", File("l.pam")}));
+    EXPECT_EQ(Difference(test::ReadPnm(File("l.pam")), source_), 0);
+}
+
+TEST_F(Convert, JpegQualityRules) {
+    ASSERT_TRUE(WriteSettingInt("JpegQuality", 90));
+    Run({File("source.png"), File("q0.jpg"), "-quality", "0"});
+    Run({File("source.png"), File("none.jpeg")});
+    Run({File("source.png"), File("q90.jpg"), "-quality", "90"});
+    Run({File("source.png"), File("q50.JPG"), "-quality", "50"});
+    EXPECT_TRUE(Bytes("q0.jpg") == Bytes("q90.jpg")) << "q0.jpg differs from q90.jpg";
+    EXPECT_TRUE(Bytes("none.jpeg") == Bytes("q90.jpg")) << "none.jpeg differs from q90.jpg";
+    EXPECT_TRUE(Bytes("q50.JPG") != Bytes("q90.jpg")) << "q50.JPG equals q90.jpg";
+    std::string quality;
+    ASSERT_EQ(test::RunProgram("/usr/bin/identify", {"-format", "%Q", File("q50.JPG")}, &quality), 0);
+    EXPECT_EQ(quality, "50");
+}
+
+TEST_F(Convert, OutputWithoutExtensionIsWebp) {
+    Run({File("source.png"), File("out")});
+    ASSERT_TRUE(Exists("out"));
+    EXPECT_EQ(Bytes("out").substr(0, 4), "RIFF");
+    EXPECT_EQ(Bytes("out").substr(8, 4), "WEBP");
+}
+
+TEST_F(Convert, CropRectangleFromWidthAndHeight) {
+    Run({File("source.png"), File("crop.png"), "-x1", "10", "-y1", "20", "-w", "100", "-h", "50"});
+    const RgbaImage cropped = test::DecodeWithImageMagick(File("crop.png"));
+    ASSERT_EQ(cropped.width, 100);
+    ASSERT_EQ(cropped.height, 50);
+    bool same = true;
+    for (int y = 0; y < 50; ++y)
+        for (int x = 0; x < 100; ++x) same = same && (cropped.At(x, y) & 0xFFFFFF) == (source_.At(10 + x, 20 + y) & 0xFFFFFF);
+    EXPECT_TRUE(same);
+    // Beyond the image: cut at its edges. Starting outside: not cropped.
+    Run({File("source.png"), File("edge.png"), "-x1", "150", "-y1", "100", "-x2", "500", "-y2", "500"});
+    EXPECT_EQ(test::DecodeWithImageMagick(File("edge.png")).width, 10);
+    Run({File("source.png"), File("outside.png"), "-x1", "200", "-y1", "0", "-x2", "300", "-y2", "10"});
+    EXPECT_EQ(test::DecodeWithImageMagick(File("outside.png")).width, 160);
+}
+
+TEST_F(Convert, OverwriteOnlyWhenAsked) {
+    test::WriteFile(File("there.png"), "old");
+    Run({File("source.png"), File("there.png")});
+    EXPECT_EQ(Bytes("there.png"), "old");
+    Run({File("source.png"), File("there.png"), "-overwrite"});
+    EXPECT_EQ(test::DecodeWithImageMagick(File("there.png")).width, 160);
+}
+
+TEST_F(Convert, FailuresLeaveNoOutput) {
+    Run({File("missing.png"), File("a.webp")});
+    EXPECT_FALSE(Exists("a.webp"));
+    test::WriteFile(File("garbage.jpg"), std::string(500, '\x42'));
+    Run({File("garbage.jpg"), File("b.png")});
+    EXPECT_FALSE(Exists("b.png"));
+    Run({File("source.png"), File("c.unknown")});
+    EXPECT_FALSE(Exists("c.unknown"));
+    // Too wide for WebP: the encoder fails and the partial file is deleted.
+    // (ImageMagick's policy refuses images this wide, so our own PNG writer makes the input.)
+    PixelImage wide = AllocateImage(16400, 2);
+    ASSERT_FALSE(wide.IsNull());
+    std::fill(wide.pixels, wide.pixels + wide.PixelCount(), 0u);
+    ASSERT_EQ(SavePng(wide, 100, File("wide.png")), nullptr);
+    FreeImage(wide);
+    Run({File("wide.png"), File("wide.webp")});
+    EXPECT_FALSE(Exists("wide.webp"));
+    // Icons are at most 255 x 255.
+    ASSERT_TRUE(test::Tool("/usr/bin/convert", {"-size", "256x10", "xc:red", "PNG24:" + File("icon.png")}));
+    Run({File("icon.png"), File("icon.ico")});
+    EXPECT_FALSE(Exists("icon.ico"));
+}
+
+}  // namespace
+}  // namespace brivel

@@ -1,0 +1,223 @@
+// The crop, the quality rules, the save dialog's decisions and the load dispatchers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "Conversion.h"
+#include "FormatFilters.h"
+#include "ImageLoader.h"
+#include "JpegCodec.h"
+#include "PngCodec.h"
+#include "SettingsStore.h"
+#include "TestSupport.h"
+#include "ViewerState.h"
+#include "WebpCodec.h"
+
+namespace brivel {
+namespace {
+
+// Qt settles the settings folder at the first use in a process: one private store for all tests here.
+test::PrivateSettings& Settings() {
+    static test::PrivateSettings settings;
+    return settings;
+}
+
+PixelImage Numbered(int width, int height) {
+    PixelImage image = AllocateImage(width, height);
+    for (int i = 0; i < width * height; ++i) image.pixels[i] = static_cast<Pixel>(i) | 0xFF000000u;
+    return image;
+}
+
+TEST(CropPixels, Rectangles) {
+    struct Case {
+        int x1, y1, x2, y2;
+        int width, height;  // expected; the first pixel is then (x1, y1) of the source
+        bool cropped;
+    };
+    const Case cases[] = {
+        {1, 2, 3, 4, 3, 3, true},      // corners inclusive
+        {5, 6, 100, 100, 5, 4, true},  // cut at the right and bottom edges
+        {0, 0, 9, 9, 10, 10, true},    // the whole image, copied
+        {10, 0, 12, 5, 10, 10, false}, // starts right of the image
+        {0, 10, 5, 12, 10, 10, false}, // starts below it
+    };
+    for (const Case& c : cases) {
+        PixelImage image = CropPixels(Numbered(10, 10), c.x1, c.y1, c.x2, c.y2);
+        ASSERT_FALSE(image.IsNull());
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        if (c.cropped) {
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x)
+                    ASSERT_EQ(image.pixels[y * image.width + x] & 0xFFFFFF,
+                              static_cast<Pixel>((c.y1 + y) * 10 + c.x1 + x));
+        } else {
+            EXPECT_EQ(image.pixels[0] & 0xFFFFFF, 0u);
+        }
+        FreeImage(image);
+    }
+}
+
+TEST(ConversionQuality, WebpAndJpegRules) {
+    (void)Settings();
+    DeleteSettingValue(kViewerSettingsKey, "WebpQuality");
+    DeleteSettingValue(kViewerSettingsKey, "JpegQuality");
+    EXPECT_EQ(ConversionWebpQuality(true, 50), 100);
+    EXPECT_EQ(ConversionWebpQuality(false, 0), 0);  // the encoder's own default
+    EXPECT_EQ(ConversionWebpQuality(false, 100), 100);
+    EXPECT_EQ(ConversionWebpQuality(false, 101), 80);  // "WebpQuality" default
+    EXPECT_EQ(ConversionJpegQuality(0), 75);
+    EXPECT_EQ(ConversionJpegQuality(90), 90);
+    ASSERT_TRUE(WriteSettingInt("WebpQuality", 55));
+    ASSERT_TRUE(WriteSettingInt("JpegQuality", 66));
+    EXPECT_EQ(ConversionWebpQuality(false, -1), 55);
+    EXPECT_EQ(ConversionJpegQuality(101), 66);
+}
+
+TEST(SaveDecision, CompletesTheName) {
+    (void)Settings();  // the filters read "PluginsPath"
+    const bool jpegSavable = IsSavableExtension(".jpg");  // only with FreeImage
+    EXPECT_EQ(CompleteSaveName("/d/x", 1), "/d/x.webp");
+    EXPECT_EQ(CompleteSaveName("/d/x", 5), "/d/x.png");
+    EXPECT_EQ(CompleteSaveName("/d/x", 2), "/d/x.webp");
+    EXPECT_EQ(CompleteSaveName("/d/x", 99), "/d/x.webp");     // no such entry
+    EXPECT_EQ(CompleteSaveName("/d/x.png", 2), "/d/x.png");   // a typed savable extension wins
+    EXPECT_EQ(CompleteSaveName("/d/x.PNG", 1), "/d/x.PNG");
+    EXPECT_EQ(CompleteSaveName("/d.v/x", 3), "/d.v/x.bgra");  // a dot in a folder is not the name's
+    EXPECT_EQ(CompleteSaveName("/d/x.jpg", 1), jpegSavable ? "/d/x.jpg" : "/d/x.jpg.webp");
+}
+
+TEST(SaveDecision, WritesByExtensionAndReportsTheTexts) {
+    (void)Settings();
+    DeleteSettingValue(kViewerSettingsKey, "WebpQuality");
+    test::TempDir dir;
+    ViewerState& state = TheViewerState();
+    state.hasAlpha = 0;
+    PixelImage image = Numbered(20, 10);
+
+    EXPECT_EQ(SaveImageAs(image, dir.File("a.webp"), 2), nullptr);
+    PixelImage back = LoadWebp(dir.File("a.webp"), false);
+    EXPECT_EQ(state.webpLossless, 1);  // entry 2 is lossless
+    FreeImage(back);
+    EXPECT_EQ(SaveImageAs(image, dir.File("b.WEBP"), 1), nullptr);
+    back = LoadWebp(dir.File("b.WEBP"), false);
+    EXPECT_EQ(state.webpLossless, 0);
+    FreeImage(back);
+
+    EXPECT_EQ(SaveImageAs(image, dir.File("c.png"), 2), nullptr);
+    back = LoadPng(dir.File("c.png"));
+    EXPECT_EQ(state.pngColourType, 2);
+    FreeImage(back);
+    EXPECT_EQ(SaveImageAs(image, dir.File("d.jpeg"), 1), nullptr);
+    EXPECT_EQ(SaveImageAs(image, dir.File("e.unknown"), 1), kUnknownExtensionMessage);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("e.unknown")));
+
+    PixelImage wide = Numbered(256, 10);
+    EXPECT_EQ(SaveImageAs(wide, dir.File("f.ico"), 4), kIconTooBigMessage);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("f.ico")));
+    FreeImage(wide);
+
+    // A failed WebP write leaves nothing behind.
+    ASSERT_TRUE(WriteSettingInt("WebpQuality", 150));
+    EXPECT_STREQ(SaveImageAs(image, dir.File("g.webp"), 1), "Invalid config");
+    EXPECT_FALSE(std::filesystem::exists(dir.File("g.webp")));
+    FreeImage(image);
+}
+
+class Dispatch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClearAnimation(TheViewerState());
+        TheViewerState().ClearLoadFlags();
+        image_ = Numbered(6, 4);
+        ASSERT_EQ(SavePng(image_, 100, dir.File("png.png")), nullptr);
+        ASSERT_EQ(SaveJpeg(image_, 90, dir.File("jpeg.jpg")), nullptr);
+    }
+    void TearDown() override {
+        ClearAnimation(TheViewerState());
+        FreeImage(image_);
+    }
+    void Copy(const std::string& from, const std::string& to) {
+        std::filesystem::copy_file(dir.File(from), dir.File(to), std::filesystem::copy_options::overwrite_existing);
+    }
+    test::TempDir dir;
+    PixelImage image_;
+};
+
+TEST_F(Dispatch, ContentWinsOverAWrongExtension) {
+    Copy("png.png", "photo.jpg");
+    Copy("jpeg.jpg", "x.webp");
+    PixelImage image = LoadImageFile(dir.File("photo.jpg"));
+    ASSERT_FALSE(image.IsNull());
+    EXPECT_EQ(TheViewerState().pngColourType, 2);
+    EXPECT_EQ(image.pixels[7] & 0xFFFFFF, 7u);
+    FreeImage(image);
+
+    TheViewerState().jpegColourSpace = 0;
+    image = LoadImageFile(dir.File("x.webp"));
+    ASSERT_FALSE(image.IsNull());
+    EXPECT_EQ(TheViewerState().jpegColourSpace, 3);
+    FreeImage(image);
+
+    ViewLoadHooks hooks;
+    bool jpegMetadata = false;
+    hooks.metadata = [&](const std::string&, bool isJpeg) { jpegMetadata = isJpeg; };
+    ViewLoadResult result = LoadViewFile(dir.File("x.webp"), hooks);
+    EXPECT_EQ(result.code, -2);
+    EXPECT_TRUE(jpegMetadata);
+    ASSERT_FALSE(result.image.IsNull());
+    FreeImage(result.image);
+}
+
+TEST_F(Dispatch, ViewMatchesOnlyLowerCaseExtensions) {
+    Copy("jpeg.jpg", "PHOTO.JPG");
+    ViewerState& state = TheViewerState();
+    state.ClearLoadFlags();
+    PixelImage image = LoadImageFile(dir.File("PHOTO.JPG"));
+    ASSERT_FALSE(image.IsNull());
+    EXPECT_EQ(state.nativeDecode, 1);  // our JPEG decoder
+    FreeImage(image);
+
+    // The view finds no decoder of its own for ".JPG": whatever reads it, it is not the JPEG decoder.
+    state.ClearLoadFlags();
+    ViewLoadResult result = LoadViewFile(dir.File("PHOTO.JPG"), ViewLoadHooks{});
+    EXPECT_EQ(result.code, 2);
+    EXPECT_EQ(state.nativeDecode, 0);
+    FreeImage(result.image);
+}
+
+TEST_F(Dispatch, NothingToReadGivesNull) {
+    test::WriteFile(dir.File("empty.png"), "");
+    test::WriteFile(dir.File("garbage.png"), std::string(200, '\x07'));
+    test::WriteFile(dir.File("short.webp"), "RIFF\x01");
+    for (const char* name : {"empty.png", "garbage.png", "short.webp", "missing.jpg"}) {
+        PixelImage image = LoadImageFile(dir.File(name));
+        EXPECT_TRUE(image.IsNull()) << name;
+        ViewLoadResult result = LoadViewFile(dir.File(name), ViewLoadHooks{});
+        EXPECT_TRUE(result.image.IsNull()) << name;
+        EXPECT_TRUE(result.systemBitmap.isNull()) << name;
+    }
+    ViewLoadResult result = LoadViewFile(dir.File("empty.png"), ViewLoadHooks{});
+    EXPECT_EQ(result.code, 8);
+    EXPECT_EQ(result.fileSize, 0);
+}
+
+TEST_F(Dispatch, DrawnLinesGoIntoTheFirstImageOnly) {
+    PtrVector numbers;
+    for (int n : {1, 2, 3, 4, 5, 6, 7}) ASSERT_TRUE(numbers.Append(n));  // an odd last number is ignored
+    std::vector<std::array<int, 4>> lines;
+    ViewLoadHooks hooks;
+    hooks.drawLines = &numbers;
+    hooks.drawLine = [&](PixelImage&, int x1, int y1, int x2, int y2) { lines.push_back({x1, y1, x2, y2}); };
+    ViewLoadResult result = LoadViewFile(dir.File("png.png"), hooks);
+    ASSERT_FALSE(result.image.IsNull());
+    EXPECT_EQ(lines, (std::vector<std::array<int, 4>>{{1, 2, 3, 4}, {3, 4, 5, 6}}));
+    EXPECT_EQ(numbers.Count(), 0u);
+    FreeImage(result.image);
+    result = LoadViewFile(dir.File("png.png"), hooks);
+    EXPECT_EQ(lines.size(), 2u);
+    FreeImage(result.image);
+}
+
+}  // namespace
+}  // namespace brivel
