@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Resampling a 24-megapixel image (6000 x 4000, 4 channels) side by side: our ResampleImage and
 # ScaleForDisplay (Google Benchmark, bench_edit) against `vips resize --kernel lanczos3` and ImageMagick
-# `-filter Lanczos -resize`, on the same pixels, in one run. Each peer's load-and-save cost is measured
-# with a plain copy in its own fastest native format, so "resize alone" = resize run - copy run.
+# `-filter Lanczos -resize`, on the same pixels, in one run. Each peer reads its own fastest native
+# format; its reading cost is measured alone (vips avg reads every pixel; ImageMagick reads into null:),
+# so "resize alone" = resize run - read run. ImageMagick writes its result to null:; vips writes its
+# (smaller) result to a .v file, which stays in its figure.
 #
 # Usage: bench/edit_vs_peers.sh [build-bench]   (configure with -DBRIVEL_BENCH=ON first)
 # Heavy: run it under the shared lock, e.g. flock /tmp/brivel-heavy.lock bench/edit_vs_peers.sh
@@ -33,14 +35,15 @@ vips pngsave image.v image.png --compression 0
 rm -f n?.v b?.v c?.v rgb.v image.png
 
 echo "== peers (hyperfine, 2 warm-ups, 7 runs) =="
-hyperfine --warmup 2 --runs 7 --export-markdown peers.md \
-  -n "vips copy" "vips copy image.v out.v" \
+hyperfine --warmup 2 --runs 7 --export-markdown peers.md --export-json peers.json \
+  -n "vips read" "vips avg image.v" \
   -n "vips resize 0.5 lanczos3" "vips resize image.v out.v 0.5 --kernel lanczos3" \
   -n "vips resize 1920 wide lanczos3" "vips resize image.v out.v 0.32 --kernel lanczos3" \
-  -n "magick copy" "$IM image.mpc out.mpc" \
-  -n "magick Lanczos 50%" "$IM image.mpc -filter Lanczos -resize 50% out.mpc" \
-  -n "magick Lanczos 1920 wide" "$IM image.mpc -filter Lanczos -resize 1920x out.mpc"
+  -n "magick read" "$IM image.mpc null:" \
+  -n "magick Lanczos 50%" "$IM image.mpc -filter Lanczos -resize 50% null:" \
+  -n "magick Lanczos 1920 wide" "$IM image.mpc -filter Lanczos -resize 1920x null:"
 cat peers.md
+python3 -c "import json; [print(\"median\", r[\"command\"], round(r[\"median\"]*1000), \"ms\") for r in json.load(open(\"peers.json\"))[\"results\"]]"
 
 echo "== Brivel (Google Benchmark, same pixels) =="
 BRIVEL_BENCH_IMAGE="$work/image.raw" "$bench" --benchmark_repetitions=7 \
