@@ -1,5 +1,7 @@
 #include "WindowlessModes.h"
 
+#include "JpegTransform.h"
+
 #include <cstdio>
 
 #include "Conversion.h"
@@ -30,10 +32,10 @@ bool IsWindowlessMode(const CommandLine& line) {
 void RunWindowlessMode(CommandLine line) {
     switch (line.mode) {
         case RunMode::AutoRotate:
-            ReportUnavailable("-autorotate");
+            (void)AutoRotateFile(StripQuotes(line.inputPath));
             break;
         case RunMode::Landscape:
-            ReportUnavailable("-landscape");
+            (void)LandscapeFile(StripQuotes(line.inputPath));
             break;
         case RunMode::Convert:
             DeriveCropCorners(line);

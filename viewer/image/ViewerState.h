@@ -5,6 +5,7 @@
 // Threads: everything here belongs to the user-interface thread, except the animation counters, which
 // the animation clock reads (and partly writes) without the lock; those are atomics. The lock guards
 // setting up, advancing and tearing down an animation, and encoding the current image.
+#include "ExifInfo.h"
 #include "PixelImage.h"
 
 #include <atomic>
@@ -52,6 +53,9 @@ struct ViewerState {
     int gifColourResolution = 0;
     int webpHasAlpha = 0;
     int webpLossless = 0;
+
+    // Camera metadata of the current file: filled for JPEG files, cleared for every other file.
+    ExifInfo exif{};
 
     // --- The animation (guarded by `lock`; the counters are also read by the animation clock) ---
     std::atomic<int> animationPresent{0};

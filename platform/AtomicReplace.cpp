@@ -1,0 +1,93 @@
+#include "AtomicReplace.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace brivel {
+namespace {
+
+long PlainWrite(int fd, const void* data, std::size_t size) { return ::write(fd, data, size); }
+
+WriteFunction g_write = &PlainWrite;
+
+bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
+    while (size > 0) {
+        const long n = g_write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+// path + tag + "XXXXXX", unless the name part would pass the file system's name limit; then a short
+// hidden name in the same folder.
+std::string TempTemplate(const std::string& path, const std::string& tag) {
+    const auto slash = path.rfind('/');
+    const std::size_t nameLength = path.size() - (slash == std::string::npos ? 0 : slash + 1);
+    if (nameLength + tag.size() + 6 <= NAME_MAX) return path + tag + "XXXXXX";
+    std::string folder = FolderOf(path);
+    if (folder != "/") folder += '/';
+    return folder + ".brivel" + tag + "XXXXXX";
+}
+
+}  // namespace
+
+void SetReplaceWriteFunctionForTesting(WriteFunction function) { g_write = function ? function : &PlainWrite; }
+
+bool ReplaceFileAtomically(const std::string& path, const unsigned char* data, std::size_t size,
+                           const std::string& tempTag) {
+    struct stat source {};
+    if (::stat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode)) return false;
+
+    std::string name = TempTemplate(path, tempTag);
+    std::vector<char> buffer(name.begin(), name.end());
+    buffer.push_back('\0');
+    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd < 0) return false;
+    name.assign(buffer.data());
+
+    auto fail = [&](bool open) {
+        if (open) ::close(fd);
+        ::unlink(name.c_str());
+        return false;
+    };
+    if (!WriteAll(fd, data, size)) return fail(true);
+    // Owner and group where we may (only root may give a file away; a group we belong to works),
+    // then the permission bits, then the modification time; the access time stays as it is.
+    if (::fchown(fd, source.st_uid, source.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), source.st_gid);
+    if (::fchmod(fd, source.st_mode & 07777) != 0) return fail(true);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+    if (::futimens(fd, times) != 0) return fail(true);
+    if (::fsync(fd) != 0) return fail(true);
+    if (::close(fd) != 0) return fail(false);
+    if (::rename(name.c_str(), path.c_str()) != 0) return fail(false);
+
+    // Make the rename itself durable; a failure here no longer affects the result.
+    const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        (void)::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
+
+}  // namespace brivel

@@ -1,0 +1,21 @@
+#pragma once
+// The one place that replaces a file's content in place. The new bytes go to a fresh temporary file
+// in the same folder (so the final rename cannot cross file systems), are flushed to disk, get the
+// old file's permissions and modification time, and one rename puts them over the old file. Until
+// that rename the old file is untouched, and after any failure no temporary file is left behind.
+#include <cstddef>
+#include <string>
+
+namespace brivel {
+
+// `tempTag` becomes part of the temporary name (path + tempTag + six random characters), so a file
+// left by a crash shows which operation made it. False, with the target unchanged, on any failure.
+[[nodiscard]] bool ReplaceFileAtomically(const std::string& path, const unsigned char* data, std::size_t size,
+                                         const std::string& tempTag);
+
+// Test hook: when set, the temporary file is written through this function instead of write(2), so
+// tests can inject a failing write (a full disk) on any file system. Returns bytes written or -1.
+using WriteFunction = long (*)(int fd, const void* data, std::size_t size);
+void SetReplaceWriteFunctionForTesting(WriteFunction function);
+
+}  // namespace brivel
