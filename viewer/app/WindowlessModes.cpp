@@ -1,20 +1,9 @@
 #include "WindowlessModes.h"
 
+#include "Conversion.h"
 #include "JpegTransform.h"
 
-#include <cstdio>
-
-#include "Conversion.h"
-
 namespace brivel {
-namespace {
-
-// Modes whose machinery is not part of this build say so instead of pretending to have worked.
-void ReportUnavailable(const char* mode) {
-    std::fprintf(stderr, "Brivel: %s is not available in this build\n", mode);
-}
-
-}  // namespace
 
 bool IsWindowlessMode(const CommandLine& line) {
     switch (line.mode) {
