@@ -51,6 +51,23 @@ TEST(RotateTest, FourTurnsEitherWayAndOpposedTurnsAreIdentity) {
     }
 }
 
+TEST(RotateTest, EveryPixelLandsWhereTheRuleSaysAcrossTiles) {
+    const int w = 130, h = 67;
+    for (bool clockwise : {true, false}) {
+        OwnedImage img(w, h);
+        FillDistinct(img.image);
+        const auto src = img.Pixels();
+        (void)RotateQuarterTurn(img.image, clockwise);
+        ASSERT_EQ(img.image.width, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const Pixel expected = src[static_cast<std::size_t>(y) * w + x];
+                const Pixel got = clockwise ? img.at(h - 1 - y, x) : img.at(y, w - 1 - x);
+                ASSERT_EQ(got, expected) << x << "," << y << (clockwise ? " clockwise" : " counter-clockwise");
+            }
+    }
+}
+
 TEST(RotateTest, ClearsVectorSource) {
     TheViewerState().vectorSource = 1;
     OwnedImage img(2, 2, 0);

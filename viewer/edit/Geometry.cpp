@@ -36,19 +36,23 @@ EditResult RotateQuarterTurn(PixelImage& image, bool clockwise) {
     if (turned.IsNull()) return {EditOutcome::OutOfMemory, {}};
     const Pixel* src = image.pixels;
     Pixel* dst = turned.pixels;
-    // Walk the destination row by row so that the writes stream; the reads stride down a column.
-    if (clockwise) {
-        // Source (x, y) goes to column h-1-y of row x.
-        for (int x = 0; x < w; ++x) {
-            Pixel* row = dst + static_cast<std::size_t>(x) * h;
-            for (int ny = 0; ny < h; ++ny) row[ny] = src[static_cast<std::size_t>(h - 1 - ny) * w + x];
-        }
-    } else {
-        // Source (x, y) goes to column y of row w-1-x.
-        for (int r = 0; r < w; ++r) {
-            Pixel* row = dst + static_cast<std::size_t>(r) * h;
-            const int x = w - 1 - r;
-            for (int y = 0; y < h; ++y) row[y] = src[static_cast<std::size_t>(y) * w + x];
+    // Square tiles keep both the rows read and the rows written in cache; a plain row-by-row copy
+    // would touch a new cache line (and, on large images, a new page) for every pixel of a column.
+    constexpr int kTile = 64;
+    for (int y0 = 0; y0 < h; y0 += kTile) {
+        const int y1 = std::min(y0 + kTile, h);
+        for (int x0 = 0; x0 < w; x0 += kTile) {
+            const int x1 = std::min(x0 + kTile, w);
+            for (int y = y0; y < y1; ++y) {
+                const Pixel* row = src + static_cast<std::size_t>(y) * w;
+                if (clockwise) {
+                    // Source (x, y) goes to column h-1-y of row x.
+                    for (int x = x0; x < x1; ++x) dst[static_cast<std::size_t>(x) * h + (h - 1 - y)] = row[x];
+                } else {
+                    // Source (x, y) goes to column y of row w-1-x.
+                    for (int x = x0; x < x1; ++x) dst[static_cast<std::size_t>(w - 1 - x) * h + y] = row[x];
+                }
+            }
         }
     }
     ReleaseReplacedBlock(image.pixels);
