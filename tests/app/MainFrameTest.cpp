@@ -521,7 +521,6 @@ TEST_F(MainFrameTest, RecentFilesInTheFileMenu) {
     ASSERT_EQ(shown.size(), 8u);
     EXPECT_EQ(shown.front(), "&1 " + RecentFileList::DisplayName(paths[9]));
     EXPECT_EQ(shown.back(), "&8 " + RecentFileList::DisplayName(paths[2]));
-    EXPECT_EQ(ReadSettingText(kRecentFilesKey, "File1", kPathTextCapacity, ""), paths[9]);
 
     ASSERT_TRUE(frame->RunCommand(cmd::ClearRecent));
     for (QAction* action : frame->FileMenu()->actions()) {

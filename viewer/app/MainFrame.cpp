@@ -228,7 +228,7 @@ void CMainFrame::RebuildRecentMenu() {
         action->setData(id);
         action->setStatusTip(QStringLiteral("Open this document"));
         const std::string path = entries[i];
-        connect(action, &QAction::triggered, this, [this, path] { OpenDocument(path); UpdateCommandStates(); });
+        connect(action, &QAction::triggered, this, [this, path] { OpenDocument(path); });
         fileMenu_->insertAction(recentAnchor_, action);
         recentActions_.push_back(action);
     }
@@ -294,7 +294,7 @@ void CMainFrame::SetPaneText(int pane, const QString& text) {
 
 bool CMainFrame::FileShown() const { return !TheViewerState().currentPath.empty(); }
 
-CommandContext CMainFrame::CurrentContext() const {
+CommandContext CMainFrame::CurrentContext(bool readStore) const {
     const ViewerState& state = TheViewerState();
     CommandContext c;
     const std::string& path = state.currentPath;
@@ -313,22 +313,43 @@ CommandContext CMainFrame::CurrentContext() const {
     c.lockZoom = state.lockZoom;
     c.joystick = state.useJoystick;
     c.gestures = state.useGestures;
-    c.bookmark = !ReadBookmark().empty();
     c.toolbarVisible = toolbarWanted_;
     c.statusBarVisible = statusWanted_;
-    for (int i = 0; i < kExternalCommandCount; ++i) {
-        const std::string name = "External" + std::to_string(i + 1);
-        c.externalSet[static_cast<std::size_t>(i)] = !ReadTextSetting(name.c_str()).empty();
+    if (readStore) {
+        storedBookmark_ = !ReadBookmark().empty();
+        for (int i = 0; i < kExternalCommandCount; ++i) {
+            const std::string name = "External" + std::to_string(i + 1);
+            storedExternal_[static_cast<std::size_t>(i)] = !ReadTextSetting(name.c_str()).empty();
+        }
     }
+    c.bookmark = storedBookmark_;
+    c.externalSet = storedExternal_;
     return c;
 }
 
+namespace {
+
+bool RuleReadsStore(EnableRule rule) {
+    return rule == EnableRule::Bookmark || rule == EnableRule::FileShownOrBookmark ||
+           rule == EnableRule::ExternalCommandSet;
+}
+
+}  // namespace
+
 void CMainFrame::UpdateCommandStates() {
-    const CommandContext context = CurrentContext();
+    (void)CurrentContext(true);
+    RefreshCommandStates();
+    for (const CommandInfo& command : AllCommands())
+        if (command.rule == EnableRule::ExternalCommandSet)
+            actions_.at(command.id)->setEnabled(EvaluateCommand(command, CurrentContext(false)).enabled);
+}
+
+void CMainFrame::RefreshCommandStates() {
+    const CommandContext context = CurrentContext(false);
     for (const CommandInfo& command : AllCommands()) {
         QAction* action = actions_.at(command.id);
         const CommandState state = EvaluateCommand(command, context);
-        action->setEnabled(state.enabled);
+        action->setEnabled(state.enabled || command.rule == EnableRule::ExternalCommandSet);
         action->setCheckable(state.checkable);
         if (state.checkable) action->setChecked(state.checked);
     }
@@ -338,13 +359,16 @@ void CMainFrame::UpdateCommandStates() {
 
 bool CMainFrame::RunCommand(int id, long long extra) {
     const CommandInfo* command = FindCommand(id);
-    if (command && !EvaluateCommand(*command, CurrentContext()).enabled) {
-        UpdateCommandStates();
+    if (command && !EvaluateCommand(*command, CurrentContext(RuleReadsStore(command->rule))).enabled) {
+        RefreshCommandStates();
         return false;
     }
     bool ran = RunFrameCommand(id);
     if (!ran && command && command->owner == CommandOwner::View) ran = SendViewCommand(id, extra) == 1;
-    UpdateCommandStates();
+    if (id == cmd::Bookmark || id == cmd::OpenBookmark || id == cmd::ClearBookmark)
+        UpdateCommandStates();
+    else
+        RefreshCommandStates();
     return ran;
 }
 
@@ -412,7 +436,7 @@ bool CMainFrame::event(QEvent* event) {
     if (event->type() == kViewerCommandEventType) {
         const auto* command = static_cast<ViewerCommandEvent*>(event);
         HandleViewerCommand(command->Id(), command->Extra());
-        UpdateCommandStates();
+        RefreshCommandStates();
         return true;  // always counts as handled
     }
     return QMainWindow::event(event);
@@ -449,10 +473,18 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_MediaPlay: SendViewCommand(cmd::PauseAnimation); break;
     default: QMainWindow::keyPressEvent(event); return;
     }
-    UpdateCommandStates();
+    RefreshCommandStates();
 }
 
 // ---- Zoom and fullscreen ----
+
+void CMainFrame::ShowMaximizedOnScreen() {
+    // The window manager maximises; without one the window still covers the work area.
+    const QScreen* where = screen() ? screen() : QApplication::primaryScreen();
+    showNormal();
+    if (where) setGeometry(where->availableGeometry());
+    showMaximized();
+}
 
 void CMainFrame::SetFitCode(float code) {
     ViewerState& state = TheViewerState();
@@ -483,13 +515,15 @@ void CMainFrame::SetFullscreen(bool on) {
         toolBar_->hide();
         statusBar()->hide();
         showFullScreen();
+        // Without a window manager the full-screen request is not acted on; place the window anyway.
+        setGeometry(QRect(QPoint(0, 0), ScreenSize()).translated(screen() ? screen()->geometry().topLeft() : QPoint()));
     } else {
         state.fullscreen = false;
         menuBar()->show();
         toolBar_->setVisible(toolbarWanted_);
         statusBar()->setVisible(statusWanted_);
         if (wasMaximized_)
-            showMaximized();
+            ShowMaximizedOnScreen();
         else
             showNormal();
     }
@@ -531,13 +565,12 @@ void CMainFrame::FitFrameToImage(int displayWidth, int displayHeight) {
 void CMainFrame::OpenDocument(const std::string& path) {
     document_.SetPathName(path);
     view_->ShowDocumentFile();
-    UpdateCommandStates();
+    RefreshCommandStates();
 }
 
 void CMainFrame::DocumentShown(const std::string& path) {
     if (IsPastedPath(path)) return;
-    recent_.Add(path);
-    recent_.Write();
+    recent_.Add(path);  // stored when the window closes
     RebuildRecentMenu();
 }
 
@@ -558,6 +591,7 @@ void CMainFrame::OpenFile(const std::string& path) {
     if (path.empty()) return;
     if (IsImageListPath(path)) {
         if (fileList_) fileList_->LoadList(path);
+        PrepareRefit();
         OpenFile(fileList_ ? fileList_->First() : std::string());
         RefitAfterNavigation();
         return;
@@ -569,11 +603,17 @@ void CMainFrame::OpenFile(const std::string& path) {
     SetPaneText(kPanePosition, Q(PositionText(ListIndex(), ListCount())));
 }
 
-void CMainFrame::RefitAfterNavigation() {
+void CMainFrame::PrepareRefit() {
     ViewerState& state = TheViewerState();
-    if (!state.fullscreen) return;
-    if (!state.lockZoom) state.zoom = kFitScreen;
-    SendViewCommand(cmd::Reinstall);
+    if (state.fullscreen && !state.lockZoom) state.zoom = kFitScreen;
+}
+
+void CMainFrame::RefitAfterNavigation() {
+    // In fullscreen every step shows its image fitted to the screen. PrepareRefit set the fit request
+    // before the step, so a newly opened image was installed fitted already; only when nothing was
+    // installed is the request still pending, and the shown image is installed again.
+    ViewerState& state = TheViewerState();
+    if (state.fullscreen && state.zoom < 0) SendViewCommand(cmd::Reinstall);
 }
 
 void CMainFrame::Flash() {
@@ -585,6 +625,7 @@ void CMainFrame::Navigate(int id) {
     ViewerState& state = TheViewerState();
     ImageFileList* list = fileList_.get();
     bool wrapped = false;
+    if (id != cmd::Refresh && id != cmd::RefreshList) PrepareRefit();
     switch (id) {
     case cmd::First: {
         const std::string path = list ? list->First() : std::string();
@@ -651,6 +692,7 @@ void CMainFrame::OpenLastBookmark() {
     const std::string path = ReadBookmark();
     if (path.empty()) return;
     if (IsReadableFile(path)) {
+        PrepareRefit();
         OpenFile(path);
         RefitAfterNavigation();
         return;
@@ -695,7 +737,7 @@ void CMainFrame::DropPaths(const QStringList& paths) {
         }
         break;
     }
-    UpdateCommandStates();
+    RefreshCommandStates();
 }
 
 void CMainFrame::dragEnterEvent(QDragEnterEvent* event) {
@@ -748,14 +790,13 @@ void CMainFrame::SaveImageDialog(bool fromSourceFolder) {
                     std::string_view(message) == kIconTooBigMessage))
         return;
     recent_.Add(path);
-    recent_.Write();
     RebuildRecentMenu();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
     WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "ToolbarVisible", toolbarWanted_ ? "true" : "false");
     WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "StatusVisible", statusWanted_ ? "true" : "false");
-    if (!recentMenuRemoved_) recent_.Write();
+    recent_.Write();
     QMainWindow::closeEvent(event);
 }
 

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,8 +55,14 @@ public:
     [[nodiscard]] ImageFileList* FileList() const { return fileList_.get(); }
     FramePrompts& Prompts() { return prompts_; }
 
-    [[nodiscard]] CommandContext CurrentContext() const;
+    // The state the enabling rules read. The values kept in the settings store (the bookmark, the
+    // external commands) are read afresh when `readStore` is set, else taken from the last full update.
+    [[nodiscard]] CommandContext CurrentContext(bool readStore = true) const;
+    // Enables and checks every item, reading the store (before a menu shows).
     void UpdateCommandStates();
+    // The same from the state in memory (after each command). Items whose rule reads the store keep
+    // their keys working: their rule is checked afresh when they run.
+    void RefreshCommandStates();
     [[nodiscard]] QAction* ActionFor(int id) const;
     [[nodiscard]] CVelloView* View() const { return view_; }
     [[nodiscard]] CVelloDoc& Document() { return document_; }
@@ -78,6 +85,8 @@ public:
     [[nodiscard]] bool ListSpansSeveralFolders() const override;
     void DocumentShown(const std::string& path) override;
 
+    // Shows the window maximised (covering the work area also where no window manager maximises it).
+    void ShowMaximizedOnScreen();
     // Opens the dropped paths as a drop does: the first supported one wins.
     void DropPaths(const QStringList& paths);
     // The Save as (false) and Save (source folder) (true) dialog.
@@ -109,6 +118,7 @@ private:
     void LaunchCompanion(const char* name, bool withCurrentFile);
     void SetFitCode(float code);
     void Navigate(int id);
+    void PrepareRefit();
     void RefitAfterNavigation();
     void OpenLastBookmark();
     void ClearRecentFiles();
@@ -131,6 +141,8 @@ private:
     bool statusWanted_ = true;
     bool wasMaximized_ = true;
     int flashCount_ = 0;
+    mutable bool storedBookmark_ = false;
+    mutable std::array<bool, 19> storedExternal_{};
 };
 
 }  // namespace brivel

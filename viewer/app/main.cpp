@@ -52,7 +52,7 @@ int main(int argc, char* argv[]) {
     }
 
     CMainFrame frame;
-    frame.showMaximized();
+    frame.ShowMaximizedOnScreen();
     if (!line.inputPath.empty()) frame.OpenDocument(StripQuotes(line.inputPath));
     return application.exec();
 }

@@ -162,7 +162,9 @@ void CVelloView::ShowDocumentFile() {
         host_.DocumentShown(path);
     }
     UpdateScrollSize();
+    const auto paintStart = Clock::now();
     viewport()->repaint();
+    timings_.paintUs = MicrosecondsSince(paintStart);
     timings_.totalUs = MicrosecondsSince(start);
 }
 

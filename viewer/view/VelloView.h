@@ -48,6 +48,7 @@ struct ShowTimings {
     long long decodeUs = 0;
     long long scaleUs = 0;
     long long displayUs = 0;
+    long long paintUs = 0;
     long long totalUs = 0;
 };
 

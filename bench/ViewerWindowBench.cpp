@@ -1,0 +1,151 @@
+// The viewer window timed as a user meets it: a key press of Next until the next photo is painted,
+// fitted to the screen (fullscreen), against the library decode plus the display scaling measured
+// alone on the same files. Also takes the README screenshots.
+//
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window next FOLDER [ROUNDS]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window shot PHOTO OUT_PREFIX
+#include "ImageServices.h"
+#include "JpegCodec.h"
+#include "MainFrame.h"
+#include "ScaleForDisplay.h"
+#include "ViewerState.h"
+#include "ZoomMath.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QProcess>
+#include <QScreen>
+#include <QTest>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace brivel;
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+double MsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void Settle(int ms) {
+    const auto until = Clock::now() + std::chrono::milliseconds(ms);
+    while (Clock::now() < until) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+std::vector<std::string> JpegsIn(const QString& folder) {
+    std::vector<std::string> files;
+    for (const QString& name : QDir(folder).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        files.push_back(QDir(folder).filePath(name).toStdString());
+    return files;
+}
+
+int RunNext(const QString& folder, int rounds) {
+    const std::vector<std::string> files = JpegsIn(folder);
+    if (files.size() < 2) {
+        std::fprintf(stderr, "need at least two .jpg files in %s\n", qPrintable(folder));
+        return 1;
+    }
+    CMainFrame frame;
+    frame.ShowMaximizedOnScreen();
+    QApplication::setActiveWindow(&frame);
+    Settle(500);
+    frame.OpenDocument(files[0]);
+    frame.RunCommand(4022);  // fullscreen: every step is fitted to the screen
+    Settle(500);
+    const QSize screen = frame.ScreenSize();
+    std::printf("screen %dx%d, %zu files, %d rounds\n", screen.width(), screen.height(), files.size(), rounds);
+
+    // Each round: one step in the window, then the same file decoded and scaled without the window,
+    // so both see the same load on the shared machine.
+    std::vector<double> window, decode, scale, display, paint, show, rest;
+    std::vector<double> alone, aloneDecode, aloneScale;
+    for (int i = 0; i < rounds; ++i) {
+        auto start = Clock::now();
+        QTest::keyClick(&frame, Qt::Key_Space);  // through the shortcut, the command and the repaint
+        const double total = MsSince(start);
+        const ShowTimings& t = frame.View()->LastTimings();
+        window.push_back(total);
+        decode.push_back(t.decodeUs / 1000.0);
+        scale.push_back(t.scaleUs / 1000.0);
+        display.push_back(t.displayUs / 1000.0);
+        paint.push_back(t.paintUs / 1000.0);
+        show.push_back(t.totalUs / 1000.0);
+        rest.push_back(total - (t.decodeUs + t.scaleUs + t.displayUs + t.paintUs) / 1000.0);
+        Settle(50);
+
+        const std::string path = TheViewerState().currentPath;
+        start = Clock::now();
+        PixelImage image = LoadJpeg(path);
+        const double d = MsSince(start);
+        if (image.IsNull()) return 1;
+        const float fit = FitFactor({kFitScreen, image.width, image.height, static_cast<double>(screen.width()),
+                                     static_cast<double>(screen.height()), true, 0.97, 0.9});
+        const ScaledSize size = ScaledSizeFor(image.width, image.height, fit);
+        start = Clock::now();
+        PixelImage scaled = ScaleForDisplay(image.pixels, image.width, image.height, size.width, size.height);
+        const double sc = MsSince(start);
+        FreeImage(scaled);
+        FreeImage(image);
+        aloneDecode.push_back(d);
+        aloneScale.push_back(sc);
+        alone.push_back(d + sc);
+        Settle(50);
+    }
+    const QSize shown = frame.View()->DisplaySize();
+    std::printf("display %dx%d\n", shown.width(), shown.height());
+    std::printf("window  key->painted median %.1f ms (decode %.1f, scale %.1f, display image %.1f, paint %.1f, "
+                "everything else %.1f; the view's own show %.1f)\n",
+                Median(window), Median(decode), Median(scale), Median(display), Median(paint), Median(rest),
+                Median(show));
+    std::printf("alone   decode+scale median %.1f ms (decode %.1f, scale %.1f)\n", Median(alone),
+                Median(aloneDecode), Median(aloneScale));
+    std::printf("ratio   window / alone = %.3f\n", Median(window) / Median(alone));
+    return 0;
+}
+
+void Capture(const QString& out) {
+    Settle(800);
+    QProcess::execute(QStringLiteral("/usr/bin/import"), {QStringLiteral("-window"), QStringLiteral("root"), out});
+}
+
+int RunShots(const QString& photo, const QString& prefix) {
+    CMainFrame frame;
+    frame.ShowMaximizedOnScreen();
+    QApplication::setActiveWindow(&frame);
+    Settle(600);
+    frame.OpenDocument(photo.toStdString());
+    Capture(prefix + QStringLiteral("-100.png"));
+    frame.RunCommand(4021);  // fit to screen
+    Capture(prefix + QStringLiteral("-fitted.png"));
+    frame.RunCommand(4022);  // fullscreen
+    frame.RunCommand(4034);  // overlay: the name
+    frame.RunCommand(4034);  // and the details
+    Capture(prefix + QStringLiteral("-fullscreen-info.png"));
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Brivel"));
+    QApplication::setApplicationName(QStringLiteral("Brivel Viewer"));
+    const QStringList args = QApplication::arguments();
+    if (args.size() >= 3 && args[1] == QStringLiteral("next"))
+        return RunNext(args[2], args.size() >= 4 ? args[3].toInt() : 15);
+    if (args.size() >= 4 && args[1] == QStringLiteral("shot")) return RunShots(args[2], args[3]);
+    std::fprintf(stderr, "usage: bench_viewer_window next FOLDER [ROUNDS] | shot PHOTO OUT_PREFIX\n");
+    return 2;
+}
