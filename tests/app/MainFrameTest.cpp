@@ -534,6 +534,23 @@ TEST_F(MainFrameTest, RecentFilesInTheFileMenu) {
     EXPECT_EQ(ReadSettingText(kRecentFilesKey, "File1", kPathTextCapacity, ""), paths[0]);
 }
 
+TEST_F(MainFrameTest, OverlayShowsTheCameraAndPosition) {
+    const std::string corpora = test::CorporaFolder();
+    const std::string photo = corpora + "/exif-samples/jpg/gps/DSCN0010.jpg";
+    if (corpora.empty() || !std::filesystem::exists(photo)) GTEST_SKIP() << "corpus photo not present";
+    UseList({});
+    frame->OpenDocument(photo);
+    EXPECT_TRUE(frame->ActionFor(4159)->isEnabled());  // Google Maps needs a position
+    Key(Qt::Key_I);
+    Key(Qt::Key_I);
+    EXPECT_EQ(TheViewerState().infoLevel, 2);
+    std::vector<std::string> lines;
+    for (const OverlayLine& line : DetailLines(frame->View()->CurrentOverlayFacts())) lines.push_back(line.text);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "NIKON"), lines.end());
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Lat: ", 0) == 0; }));
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("R: ", 0) == 0; }));
+}
+
 TEST_F(MainFrameTest, ClosingStoresTheBars) {
     frame->RunCommand(cmd::ToggleStatusBar);
     EXPECT_FALSE(frame->statusBar()->isVisible());

@@ -308,7 +308,7 @@ CommandContext CMainFrame::CurrentContext(bool readStore) const {
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     c.clipboardBitmap = clip && clip->hasImage();
     c.undoSnapshot = view_ && view_->HasUndoSnapshot();
-    c.exifPosition = false;  // filled once the EXIF record of the shown file is read
+    c.exifPosition = c.fileShown && state.exif.GpsLatitudeRef[0] != 0 && state.exif.GpsLongitudeRef[0] != 0;
     c.jpegName = IsJpegName(path);
     c.lockZoom = state.lockZoom;
     c.joystick = state.useJoystick;

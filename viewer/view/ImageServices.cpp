@@ -2,6 +2,7 @@
 
 #include "CommandLine.h"
 #include "Drawing.h"
+#include "ExifReader.h"
 #include "FileType.h"
 #include "ImageLoader.h"
 #include "ProgressLine.h"
@@ -37,6 +38,11 @@ ImageServices ProjectImageServices() {
         hooks.progressLine = [](PixelImage& canvas) {
             const ViewerState& viewer = TheViewerState();
             if (viewer.progressEnabled) DrawProgressLine(canvas, viewer.currentFrame, viewer.frameCount);
+        };
+        hooks.metadata = [](const std::string& file, bool isJpeg) {
+            ExifInfo& exif = TheViewerState().exif;
+            ClearExifInfo(exif);
+            if (isJpeg) ReadJpegMetadata(file, exif);
         };
         ViewLoadResult loaded = LoadViewFile(path, hooks);
         ViewLoad result;

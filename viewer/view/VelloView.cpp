@@ -2,6 +2,7 @@
 
 #include "ColourText.h"
 #include "DisplayImage.h"
+#include "ExifReader.h"
 #include "SettingsSchema.h"
 #include "StatusTexts.h"
 #include "ViewerCommand.h"
@@ -325,6 +326,11 @@ int CVelloView::ViewDispatcher(int id, int) {
     case 4016: ScrollBy(0, -viewport()->height()); return 1;
     case 4034:
         state.infoLevel = (state.infoLevel + 1) % 3;
+        if (state.infoLevel == 2) {
+            const int code = services_.fileTypeCode ? services_.fileTypeCode(state.currentPath) : typeCode_;
+            ClearExifInfo(state.exif);
+            if (code == 2 || code == -2) ReadJpegMetadata(state.currentPath, state.exif);
+        }
         state.redrawBorders = true;
         ViewDispatcher(4020);
         return 1;
@@ -399,6 +405,23 @@ OverlayFacts CVelloView::CurrentOverlayFacts() const {
     facts.animationPresent = state.animationPresent != 0;
     facts.pngColourType = state.pngColourType;
     facts.videoPlays = state.animationPresent && state.videoAnimation();
+    const ExifInfo& e = state.exif;
+    facts.exif.present = e.IsExif;
+    facts.exif.make = e.CameraMake;
+    facts.exif.model = e.CameraModel;
+    facts.exif.dateTaken = e.DateTaken;
+    facts.exif.iso = e.IsoEquivalent;
+    facts.exif.latitudeRef = e.GpsLatitudeRef[0];
+    facts.exif.latDegrees = static_cast<int>(e.GpsLatitude[0]);
+    facts.exif.latMinutes = static_cast<int>(e.GpsLatitude[1]);
+    facts.exif.latSeconds = e.GpsLatitude[2];
+    facts.exif.longitudeRef = e.GpsLongitudeRef[0];
+    facts.exif.lonDegrees = static_cast<int>(e.GpsLongitude[0]);
+    facts.exif.lonMinutes = static_cast<int>(e.GpsLongitude[1]);
+    facts.exif.lonSeconds = e.GpsLongitude[2];
+    facts.exif.altitude = e.GpsAltitude;
+    facts.exif.altitudeRef = e.GpsAltitudeRef;
+    facts.exif.comment = e.Comments;
     return facts;
 }
 
