@@ -371,6 +371,25 @@ TEST_F(MainFrameTest, StepsThroughARealFolder) {
     EXPECT_EQ(std::filesystem::path(TheViewerState().currentPath).filename(), "img10.png");
 }
 
+TEST_F(MainFrameTest, MediaKeysStepThroughTheList) {
+    const std::string a = WriteImage(dir, "a.png", 10, 10);
+    const std::string b = WriteImage(dir, "b.png", 20, 10);
+    UseList({a, b});
+    frame->OpenDocument(a);
+    // The view has the focus: it posts the step to the frame.
+    QTest::keyClick(frame->View(), Qt::Key_MediaNext);
+    QApplication::processEvents();
+    EXPECT_EQ(TheViewerState().currentPath, b);
+    QTest::keyClick(frame->View(), Qt::Key_Back);
+    QApplication::processEvents();
+    EXPECT_EQ(TheViewerState().currentPath, a);
+    // Without the view, the frame runs them itself.
+    QTest::keyClick(frame.get(), Qt::Key_Forward);
+    EXPECT_EQ(TheViewerState().currentPath, b);
+    QTest::keyClick(frame.get(), Qt::Key_MediaPrevious);
+    EXPECT_EQ(TheViewerState().currentPath, a);
+}
+
 TEST_F(MainFrameTest, FirstOnAnEmptyListSaysSo) {
     const std::string a = WriteImage(dir, "a.png", 10, 10);
     UseList({});
