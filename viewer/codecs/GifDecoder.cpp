@@ -299,12 +299,26 @@ bool GifDecoder::DecodeImageData() {
     // A frame too large for any canvas can never be drawn; refusing it keeps hostile sizes from
     // claiming gigabytes.
     if (total > kMaxPixelBytes / 4) return false;
-    try {
-        frame_.indices.assign(total, 0);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    std::uint8_t* const out = frame_.indices.data();
+    // The block grows with the output, so a few bytes of data cannot claim a large block; when the
+    // data ends, a frame that can be drawn is completed to its full size with 0 for unreached bytes.
+    std::vector<std::uint8_t>& indices = frame_.indices;
+    std::uint8_t* out = nullptr;
+    auto reserve = [&](std::size_t needed) {
+        if (needed <= indices.size()) return true;
+        std::size_t grown = std::max<std::size_t>({needed, indices.size() * 2, std::size_t{1} << 16});
+        try {
+            indices.resize(std::min(grown, total));
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        out = indices.data();
+        return true;
+    };
+    auto finish = [&]() {
+        const bool drawable = frame_.left + frame_.width <= screenWidth_ && frame_.top + frame_.height <= screenHeight_;
+        if (drawable && !reserve(total)) return false;
+        return true;
+    };
 
     const int minimumCodeSize = ReadByte();
     if (minimumCodeSize > 11) return false;
@@ -366,15 +380,15 @@ bool GifDecoder::DecodeImageData() {
     for (;;) {
         int code = nextInput();
         if (code == -2) return false;
-        if (code == -1) return true;  // a short image keeps what was decoded
+        if (code == -1) return finish();  // a short image keeps what was decoded
         if (first) {
             if (code == clear) {
                 code = nextInput();
                 if (code == -2) return false;
-                if (code == -1) return true;
+                if (code == -1) return finish();
             }
             if (code >= clear) return false;
-            if (written >= total) return false;
+            if (written >= total || !reserve(written + 1)) return false;
             out[written] = singles[code];
             previous = code;
             previousOffset = static_cast<std::uint32_t>(written);
@@ -390,12 +404,12 @@ bool GifDecoder::DecodeImageData() {
             first = true;
             continue;
         }
-        if (code == end) return true;
+        if (code == end) return finish();
 
         std::uint32_t length;
         if (hasString(code)) {
             length = code < clear ? 1 : table[code].length;
-            if (written + length > total) return false;
+            if (written + length > total || !reserve(written + length)) return false;
             if (code < clear) {
                 out[written] = singles[code];
             } else {
@@ -405,7 +419,7 @@ bool GifDecoder::DecodeImageData() {
         } else {
             if (previous < 0 || !hasString(previous)) return false;
             length = previousLength + 1;
-            if (written + length > total) return false;
+            if (written + length > total || !reserve(written + length)) return false;
             std::memcpy(out + written, out + previousOffset, previousLength);
             out[written + previousLength] = out[previousOffset];
         }
