@@ -323,6 +323,7 @@ TEST(Qoi, RefusesBrokenFiles) {
         {"bad magic", "qoix" + good.substr(4)},
         {"size overflows", huge},
         {"header only", good.substr(0, 14)},
+        {"more pixels than the data can hold", good.substr(0, 4) + std::string("\0\0\x03\xE8\0\0\x03\xE8", 8) + good.substr(12)},
         {"empty", ""},
     };
     for (const auto& c : cases) {

@@ -26,6 +26,10 @@ PixelImage DecodeQoi(const std::uint8_t* data, std::size_t size) {
     const std::uint32_t height = (std::uint32_t{data[8]} << 24) | (std::uint32_t{data[9]} << 16) |
                                  (std::uint32_t{data[10]} << 8) | data[11];
     if (!PixelSizeFits(width, height)) return {};
+    // One byte of the stream (a run) covers at most 62 pixels; a header claiming more pixels than the
+    // data can hold is a truncated or hostile file, and decoding it would fill gigabytes from nothing.
+    constexpr std::size_t kHeaderAndEnd = 14 + 8;
+    if (size < kHeaderAndEnd || std::uint64_t{width} * height > std::uint64_t{62} * (size - kHeaderAndEnd)) return {};
     qoi_desc desc{};
     auto* decoded = static_cast<std::uint8_t*>(qoi_decode(data, static_cast<int>(size), &desc, 0));
     if (!decoded) return {};
