@@ -1,5 +1,6 @@
 #include "SettingsStore.h"
 
+#include <QDir>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -39,9 +40,19 @@ QString ValueKey(const KeyLocation& location, const char* name) {
     return location.group.isEmpty() ? valueName : location.group + QLatin1Char('/') + valueName;
 }
 
+// The file of an (organisation, application) pair, where the platform's native store keeps it:
+// $XDG_CONFIG_HOME/<organisation>/<application>.conf, with ~/.config when the variable is unset.
+// The folder is worked out at every call: Qt's own lookup settles it once per process, so a process
+// that changes XDG_CONFIG_HOME (every test does) would still write to the first folder.
+QString StoreFile(const KeyLocation& location) {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QLatin1Char('/') + location.organisation + QLatin1Char('/') + location.application +
+           QStringLiteral(".conf");
+}
+
 std::unique_ptr<QSettings> OpenStore(const KeyLocation& location) {
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
-                                       location.organisation, location.application);
+    return std::make_unique<QSettings>(StoreFile(location), QSettings::IniFormat);
 }
 
 bool WriteValue(const char* keyPath, const char* name, const QVariant& value) {

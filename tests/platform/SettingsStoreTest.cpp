@@ -210,5 +210,19 @@ TEST_F(SettingsStoreTest, ConcurrentWritersFromTwoProcessesLoseNoValue) {
     }
 }
 
+// Every call looks the folder up afresh, so a second private store in the same process is really used
+// and the first one is left alone.
+TEST(SettingsStoreFolderTest, FollowsTheConfigFolderWithinOneProcess) {
+    {
+        test::PrivateSettings first;
+        ASSERT_TRUE(WriteSettingInt("JoyID", 2));
+        EXPECT_EQ(ReadSettingInt("JoyID", 1), 2);
+        test::PrivateSettings second;
+        EXPECT_EQ(ReadSettingInt("JoyID", 1), 1);
+        ASSERT_TRUE(WriteSettingInt("JoyID", 0));
+        EXPECT_TRUE(std::filesystem::exists(second.folder() / "Brivel" / "Brivel Viewer.conf"));
+    }
+}
+
 }  // namespace
 }  // namespace brivel
