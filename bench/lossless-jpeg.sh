@@ -4,10 +4,12 @@
 #     disk, times and permissions kept), against "jpegtran -rotate 90 -trim -copy all" on the same file.
 #  2. Listing the main EXIF tags of 1,000 JPEG files: bench_exif_list against exiv2 printing the same
 #     tags of the same files.
-# Usage: bench/lossless-jpeg.sh BUILD_DIR   (the build needs -DBRIVEL_BENCH=ON; run under
-#        flock /tmp/brivel-heavy.lock on a shared machine)
+# Usage: bench/lossless-jpeg.sh BUILD_DIR [BENCH_BUILD_DIR]
+#        BUILD_DIR holds bin/Brivel; BENCH_BUILD_DIR (default BUILD_DIR, configured with
+#        -DBRIVEL_BENCH=ON) holds bench/bench_exif_list. Run under flock /tmp/brivel-heavy.lock.
 set -euo pipefail
 build=$(cd "${1:?build folder}" && pwd)
+benchbuild=$(cd "${2:-$1}" && pwd)
 work=$(mktemp -d "${TMPDIR:-/tmp}/brivel-bench-lossless.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -17,7 +19,7 @@ trap 'rm -rf "$work"' EXIT
 exiftool -q -overwrite_original -ExifByteOrder=II -Orientation#=6 -Make=Brand -Model=Bench "$work/photo.jpg"
 ls -l "$work/photo.jpg"
 
-hyperfine --warmup 2 --runs 15 --export-markdown "$work/rotate.md" \
+hyperfine --warmup 2 --runs 10 --export-markdown "$work/rotate.md" \
     --prepare "cp $work/photo.jpg $work/a.jpg" \
     "$build/bin/Brivel -autorotate $work/a.jpg" \
     "jpegtran -rotate 90 -trim -copy all -outfile $work/b.jpg $work/a.jpg"
@@ -33,7 +35,7 @@ tags=(-K Exif.Image.Make -K Exif.Image.Model -K Exif.Photo.DateTimeOriginal -K E
       -K Exif.Photo.ExposureTime -K Exif.Photo.FNumber -K Exif.Photo.ISOSpeedRatings -K Exif.Photo.FocalLength
       -K Exif.GPSInfo.GPSLatitudeRef -K Exif.GPSInfo.GPSLatitude -K Exif.GPSInfo.GPSLongitudeRef
       -K Exif.GPSInfo.GPSLongitude)
-hyperfine --warmup 2 --runs 15 --export-markdown "$work/exif.md" \
-    "$build/bench/bench_exif_list $work/many/*.jpg > /dev/null" \
+hyperfine --warmup 2 --runs 10 --export-markdown "$work/exif.md" \
+    "$benchbuild/bench/bench_exif_list $work/many/*.jpg > /dev/null" \
     "exiv2 -q -Pkv ${tags[*]} $work/many/*.jpg > /dev/null"
 cat "$work/exif.md"
