@@ -15,8 +15,7 @@ namespace {
 
 using test::RgbaImage;
 
-// Qt settles the settings folder at the first use in a process, so all tests of this program share
-// one private store and reset the values they change.
+// All tests of this program share one private settings store and reset the values they change.
 test::PrivateSettings& Settings() {
     static test::PrivateSettings settings;
     return settings;
@@ -158,6 +157,42 @@ TEST_F(Convert, FailuresLeaveNoOutput) {
     ASSERT_TRUE(test::Tool("/usr/bin/convert", {"-size", "256x10", "xc:red", "PNG24:" + File("icon.png")}));
     Run({File("icon.png"), File("icon.ico")});
     EXPECT_FALSE(Exists("icon.ico"));
+}
+
+// The other formats reach the same conversion: GIF and the anymap plug-in as inputs, ICO, QOI, BGRA
+// and the FreeImage formats as outputs, each read back by ImageMagick or by the program itself.
+TEST_F(Convert, OtherFormatsInAndOut) {
+    ASSERT_TRUE(test::Tool("/usr/bin/convert", {File("source.png"), File("source.gif")}));
+    Run({File("source.gif"), File("from-gif.png")});
+    ASSERT_TRUE(Exists("from-gif.png"));
+    EXPECT_EQ(Difference(test::DecodeWithImageMagick(File("from-gif.png")),
+                         test::DecodeWithImageMagick(File("source.gif"))), 0);
+
+    test::WritePpm(File("source.ppm"), source_);
+    Run({File("source.ppm"), File("from-ppm.png")});  // through the example plug-in
+    ASSERT_TRUE(Exists("from-ppm.png"));
+    EXPECT_EQ(Difference(test::DecodeWithImageMagick(File("from-ppm.png")), source_), 0);
+
+    struct Output {
+        std::string extension;
+        bool readByImageMagick;
+    };
+    const Output outputs[] = {{"ico", true}, {"qoi", false}, {"bgra", false}, {"bmp", true}, {"tif", true}};
+    for (const auto& output : outputs) {
+        const std::string name = "out." + output.extension;
+        Run({File("source.png"), File(name)});
+        ASSERT_TRUE(Exists(name)) << name;
+        RgbaImage decoded;
+        if (output.readByImageMagick) {
+            decoded = test::DecodeWithImageMagick(File(name));
+        } else {
+            const std::string back = "back-" + output.extension + ".png";
+            Run({File(name), File(back)});
+            ASSERT_TRUE(Exists(back)) << back;
+            decoded = test::DecodeWithImageMagick(File(back));
+        }
+        EXPECT_EQ(Difference(decoded, source_), 0) << name;
+    }
 }
 
 }  // namespace
