@@ -9,11 +9,11 @@ bash scripts/setup-deps.sh
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 
-cmake -S . -B build -G Ninja -DBRIVEL_WERROR=ON >/dev/null
+cmake -S . -B build -G Ninja -DBRIVEL_WERROR=ON -DBRIVEL_TESTS=ON -DBRIVEL_WIDGETS=ON >/dev/null
 cmake --build build -j "$jobs"
 (cd build && QT_QPA_PLATFORM=offscreen ctest -j "$jobs" --timeout 600)
 
 cmake -S . -B build-asan -G Ninja -DBRIVEL_WERROR=ON -DBRIVEL_SANITIZE=ON -DBRIVEL_WIDGETS=OFF \
-      -DCMAKE_BUILD_TYPE=Debug >/dev/null
+      -DBRIVEL_TESTS=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j "$jobs"
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1 QT_QPA_PLATFORM=offscreen ctest -j "$jobs" -L core --timeout 900)
