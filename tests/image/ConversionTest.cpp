@@ -109,11 +109,11 @@ TEST(SaveDecision, WritesByExtensionAndReportsTheTexts) {
     EXPECT_EQ(state.pngColourType, 2);
     FreeImage(back);
     EXPECT_EQ(SaveImageAs(image, dir.File("d.jpeg"), 1), nullptr);
-    EXPECT_EQ(SaveImageAs(image, dir.File("e.unknown"), 1), kUnknownExtensionMessage);
+    EXPECT_STREQ(SaveImageAs(image, dir.File("e.unknown"), 1), kUnknownExtensionMessage);
     EXPECT_FALSE(std::filesystem::exists(dir.File("e.unknown")));
 
     PixelImage wide = Numbered(256, 10);
-    EXPECT_EQ(SaveImageAs(wide, dir.File("f.ico"), 4), kIconTooBigMessage);
+    EXPECT_STREQ(SaveImageAs(wide, dir.File("f.ico"), 4), kIconTooBigMessage);
     EXPECT_FALSE(std::filesystem::exists(dir.File("f.ico")));
     FreeImage(wide);
 
