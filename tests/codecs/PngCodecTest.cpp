@@ -2,7 +2,11 @@
 // with tRNS, interlacing, and (when the shared corpora are present) the whole PNG suite.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
+
+#include <zlib.h>
 
 #include "ImageHelpers.h"
 #include "OracleImages.h"
@@ -176,6 +180,57 @@ TEST(PngCodec, SavesRgbForUniformAlphaAndRgbaForVaryingAlpha) {
     one.pixels[0] = 0;
     EXPECT_STREQ(SavePng(one, 100, dir.File("missing/x.png")), "Could not save PNG file");
     FreeImage(one);
+}
+
+// Black "text" on white with a few coloured panels: glyphs drawn from a small set at irregular
+// places, so the same byte strings recur far apart, as in a screenshot of a document.
+PixelImage MakeScreenshotLike(int width, int height) {
+    PixelImage image = AllocateImage(width, height);
+    std::fill(image.pixels, image.pixels + image.PixelCount(), 0xFFFFFFFFu);
+    std::mt19937 random(5);
+    std::uniform_int_distribution<int> glyphOf(0, 11), gap(0, 9);
+    for (int top = 4; top + 9 < height; top += 14)
+        for (int left = 2 + gap(random); left + 7 < width; left += 8 + (gap(random) == 0 ? 6 : 0)) {
+            const int glyph = glyphOf(random);
+            for (int y = 0; y < 9; ++y)
+                for (int x = 0; x < 7; ++x)
+                    if (((glyph * 37 + x * 5 + y * 11) ^ (glyph << (x % 3))) % 3 == 0)
+                        image.pixels[static_cast<std::size_t>(top + y) * width + left + x] = 0xFF202020u;
+        }
+    for (int y = height / 3; y < height / 3 + 40 && y < height; ++y)
+        for (int x = width / 4; x < width / 2; ++x) image.pixels[static_cast<std::size_t>(y) * width + x] = 0xFF3070C0u;
+    return image;
+}
+
+PixelImage ToPixelImage(const RgbaImage& source) {
+    PixelImage image = AllocateImage(source.width, source.height);
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x) image.pixels[y * source.width + x] = source.At(x, y);
+    return image;
+}
+
+// Large saves choose their zlib strategy from a sample of rows; whichever is chosen, the file must
+// hold exactly the pixels given.
+TEST(PngCodec, ChoosesRunLengthMatchingForPhotosAndKeepsPixelsEitherWay) {
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        PixelImage image;
+        int expectedStrategy;
+    };
+    Case cases[] = {
+        {"photo", ToPixelImage(test::MakePhotoLike(640, 700, false)), Z_RLE},
+        {"photoWithAlpha", ToPixelImage(test::MakePhotoLike(300, 90, true)), Z_RLE},
+        {"screenshot", MakeScreenshotLike(640, 700), -1},
+    };
+    for (Case& c : cases) {
+        const bool withAlpha = HasVaryingAlpha(c.image.pixels, c.image.width, c.image.height);
+        EXPECT_EQ(ChoosePngStrategy(c.image, withAlpha), c.expectedStrategy) << c.name;
+        const std::string path = dir.File(std::string(c.name) + ".png");
+        ASSERT_EQ(SavePng(c.image, 100, path), nullptr) << c.name;
+        EXPECT_EQ(test::MaxChannelDifference(c.image, test::DecodeWithImageMagick(path), withAlpha), 0) << c.name;
+        FreeImage(c.image);
+    }
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include "PngCodec.h"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "ImageHelpers.h"
 #include "ViewerState.h"
@@ -114,25 +117,63 @@ PixelImage LoadPng(const std::string& path) {
 
 namespace {
 
+// Everything an encode holds, outside the frame that setjmp saves. Without a file the encoder only
+// counts the bytes it would write, which is all the strategy trial needs.
 struct PngWriteState {
     std::FILE* file = nullptr;
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<png_bytep> rows;
+    std::size_t bytesWritten = 0;
 };
 
-bool EncodePng(PngWriteState& state, const PixelImage& image, bool withAlpha) {
+void CountBytes(png_structp png, png_bytep, png_size_t length) {
+    static_cast<PngWriteState*>(png_get_io_ptr(png))->bytesWritten += length;
+}
+void FlushNothing(png_structp) {}
+
+// libpng's own strategy choice (Z_FILTERED for filtered rows).
+constexpr int kLibraryStrategy = -1;
+
+std::vector<int> AllRows(int height) {
+    std::vector<int> rows(static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) rows[static_cast<std::size_t>(y)] = y;
+    return rows;
+}
+
+// The rows the strategy trial compresses: about one in kSampleShare, at least kMinimumSample, in bands
+// of consecutive rows spread over the whole height so that the Up, Average and Paeth filters see their
+// real neighbours.
+std::vector<int> SampleRows(int height) {
+    constexpr int kSampleBand = 8;
+    constexpr int kSampleShare = 64;
+    constexpr int kMinimumSample = 64;
+    const int wanted = std::max(kMinimumSample, height / kSampleShare);
+    if (wanted >= height) return AllRows(height);
+    const int bands = wanted / kSampleBand;
+    std::vector<int> rows;
+    rows.reserve(static_cast<std::size_t>(bands * kSampleBand));
+    for (int band = 0; band < bands; ++band) {
+        const int first = static_cast<int>(static_cast<long long>(band) * (height - kSampleBand) / (bands - 1));
+        for (int i = 0; i < kSampleBand; ++i) rows.push_back(first + i);
+    }
+    return rows;
+}
+
+bool EncodePng(PngWriteState& state, const PixelImage& image, const std::vector<int>& rowIndices, bool withAlpha,
+               int strategy) {
     if (setjmp(png_jmpbuf(state.png))) return false;
-    png_set_IHDR(state.png, state.info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height),
-                 8, withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(state.png, state.info, static_cast<png_uint_32>(image.width),
+                 static_cast<png_uint_32>(rowIndices.size()), 8, withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (strategy != kLibraryStrategy) png_set_compression_strategy(state.png, strategy);
     const std::size_t channels = withAlpha ? 4 : 3;
     const std::size_t width = static_cast<std::size_t>(image.width);
-    state.rows.assign(static_cast<std::size_t>(image.height), nullptr);
-    for (std::size_t y = 0; y < state.rows.size(); ++y) {
-        state.rows[y] = static_cast<png_bytep>(png_malloc(state.png, width * channels));
-        const Pixel* in = image.pixels + y * width;
-        png_bytep out = state.rows[y];
+    state.rows.assign(rowIndices.size(), nullptr);
+    for (std::size_t i = 0; i < state.rows.size(); ++i) {
+        state.rows[i] = static_cast<png_bytep>(png_malloc(state.png, width * channels));
+        const Pixel* in = image.pixels + static_cast<std::size_t>(rowIndices[i]) * width;
+        png_bytep out = state.rows[i];
         for (std::size_t x = 0; x < width; ++x, out += channels) {
             const Pixel p = in[x];
             out[0] = static_cast<png_byte>(p >> 16);
@@ -141,13 +182,42 @@ bool EncodePng(PngWriteState& state, const PixelImage& image, bool withAlpha) {
             if (withAlpha) out[3] = static_cast<png_byte>(p >> 24);
         }
     }
-    png_init_io(state.png, state.file);
+    if (state.file)
+        png_init_io(state.png, state.file);
+    else
+        png_set_write_fn(state.png, &state, CountBytes, FlushNothing);
     png_set_rows(state.png, state.info, state.rows.data());
     png_write_png(state.png, state.info, PNG_TRANSFORM_IDENTITY, nullptr);
     return true;
 }
 
+// One whole encode into the file of `state`, or into the byte counter when it has none.
+bool RunEncode(PngWriteState& state, const PixelImage& image, const std::vector<int>& rowIndices, bool withAlpha,
+               int strategy) {
+    state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
+    if (state.png) state.info = png_create_info_struct(state.png);
+    const bool written = state.png && state.info && EncodePng(state, image, rowIndices, withAlpha, strategy);
+    if (state.png) {
+        for (png_bytep row : state.rows) png_free(state.png, row);
+    }
+    png_destroy_write_struct(state.png ? &state.png : nullptr, state.info ? &state.info : nullptr);
+    return written;
+}
+
+std::size_t TrialSize(const PixelImage& image, const std::vector<int>& rowIndices, bool withAlpha, int strategy) {
+    PngWriteState state;
+    return RunEncode(state, image, rowIndices, withAlpha, strategy) ? state.bytesWritten : SIZE_MAX;
+}
+
 }  // namespace
+
+int ChoosePngStrategy(const PixelImage& image, bool withAlpha) {
+    const std::vector<int> sample = SampleRows(image.height);
+    const std::size_t usual = TrialSize(image, sample, withAlpha, kLibraryStrategy);
+    const std::size_t runs = TrialSize(image, sample, withAlpha, Z_RLE);
+    if (usual == SIZE_MAX || runs == SIZE_MAX) return kLibraryStrategy;
+    return runs * 10 <= usual * 11 ? Z_RLE : kLibraryStrategy;
+}
 
 const char* SavePng(const PixelImage& image, int /*level*/, const std::string& path) {
     static constexpr const char* kFailed = "Could not save PNG file";
@@ -155,18 +225,12 @@ const char* SavePng(const PixelImage& image, int /*level*/, const std::string& p
     // The layout follows the pixels, not hasAlpha: uniform alpha (all 0 from a JPEG, all 255) means
     // there is nothing to keep.
     const bool withAlpha = HasVaryingAlpha(image.pixels, image.width, image.height);
+    const int strategy = ChoosePngStrategy(image, withAlpha);
     PngWriteState state;
     state.file = std::fopen(path.c_str(), "wb");
     if (!state.file) return kFailed;
-    state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
-    if (state.png) state.info = png_create_info_struct(state.png);
-    bool written = state.png && state.info && EncodePng(state, image, withAlpha);
-    if (state.png) {
-        for (png_bytep row : state.rows) png_free(state.png, row);
-    }
-    png_destroy_write_struct(state.png ? &state.png : nullptr, state.info ? &state.info : nullptr);
+    bool written = RunEncode(state, image, AllRows(image.height), withAlpha, strategy);
     if (std::fclose(state.file) != 0) written = false;
     return written ? nullptr : kFailed;
 }
-
 }  // namespace brivel

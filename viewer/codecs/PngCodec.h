@@ -11,8 +11,16 @@ namespace brivel {
 // (colour types 4 and 6 only) and nativeDecode. Null on any failure.
 [[nodiscard]] PixelImage LoadPng(const std::string& path);
 
-// Writes an 8-bit RGBA PNG when the alpha bytes vary (HasVaryingAlpha), else an RGB one. `level` is
+// Writes an 8-bit RGBA PNG when the alpha bytes vary (HasVaryingAlpha), else an RGB one, with libpng's
+// default compression level and filters and the zlib strategy of ChoosePngStrategy. `level` is
 // accepted for the callers' sake and has no effect. Null on success, else "Could not save PNG file".
 [[nodiscard]] const char* SavePng(const PixelImage& image, int level, const std::string& path);
+
+// Deflate's match search is what makes saving a large PNG slow, and on photographs it finds little
+// that plain run-length matching (zlib's Z_RLE) misses: the file grows by a few per cent while the
+// save gets several times faster. On drawings and screenshots the long matches pay for themselves.
+// So a sample of the rows is compressed both ways: the result is Z_RLE when that costs at most a
+// tenth more bytes, else -1 (libpng's own strategy).
+[[nodiscard]] int ChoosePngStrategy(const PixelImage& image, bool withAlpha);
 
 }  // namespace brivel
