@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # "Brivel -convert" side by side with its peers on one 24-megapixel photo-like JPEG, in one hyperfine
-# run per job: JPEG to WebP at quality 75 (cwebp, vips) and JPEG to PNG (vips, ImageMagick). Prints the
+# run per job: JPEG to WebP at quality 75 (cwebp, vips, ImageMagick) and JPEG to PNG (vips, ImageMagick). Prints the
 # median wall times, the mean user CPU times, the ratio of each median to the job's first peer, and the output sizes.
 #   bench/convert-bench.sh [build folder] [runs]      (defaults: build, 9)
 set -euo pipefail
@@ -19,7 +19,8 @@ identify photo.jpg
 hyperfine --warmup 1 --runs "$runs" --export-json webp.json \
     -n "Brivel -convert" "$brivel -convert photo.jpg brivel.webp -quality 75 -overwrite" \
     -n "cwebp -q 75" "cwebp -quiet -q 75 photo.jpg -o cwebp.webp" \
-    -n "vips copy [Q=75]" "vips copy photo.jpg vips.webp[Q=75]"
+    -n "vips copy [Q=75]" "vips copy photo.jpg vips.webp[Q=75]" \
+    -n "ImageMagick convert -quality 75" "/usr/bin/convert photo.jpg -quality 75 magick.webp"
 
 hyperfine --warmup 1 --runs "$runs" --export-json png.json \
     -n "Brivel -convert" "$brivel -convert photo.jpg brivel.png -overwrite" \
@@ -32,12 +33,12 @@ for png in brivel.png vips.png magick.png; do
     /usr/bin/convert "$png" ppm:- | cmp -s - <(/usr/bin/convert photo.ppm ppm:-) || echo "MISMATCH: $png"
 done
 
-python3 - webp.json brivel.webp cwebp.webp vips.webp png.json brivel.png vips.png magick.png <<'PY'
+python3 - webp.json brivel.webp cwebp.webp vips.webp magick.webp png.json brivel.png vips.png magick.png <<'PY'
 import json, os, statistics, sys
 args = sys.argv[1:]
-for start in (0, 4):
+for start, count in ((0, 4), (5, 3)):
     results = json.load(open(args[start]))["results"]
-    outputs = args[start + 1:start + 4]
+    outputs = args[start + 1:start + 1 + count]
     peer = statistics.median(results[1]["times"])
     print(f"\n{args[start]}: median of {len(results[0]['times'])} runs")
     print("| Command | wall (median) | user CPU (mean) | ratio to %s | output |" % results[1]["command"])

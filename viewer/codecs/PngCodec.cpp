@@ -167,27 +167,21 @@ bool EncodePng(PngWriteState& state, const PixelImage& image, const std::vector<
                  static_cast<png_uint_32>(rowIndices.size()), 8, withAlpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (strategy != kLibraryStrategy) png_set_compression_strategy(state.png, strategy);
-    const std::size_t channels = withAlpha ? 4 : 3;
+    // The rows are handed over where they lie in the pixel block: libpng copies each row before its
+    // transforms run, which swap blue and red and drop the fourth byte when no alpha is written. That
+    // spares a 3- or 4-byte copy of the whole image, whose fresh pages cost more than the filling.
     const std::size_t width = static_cast<std::size_t>(image.width);
     state.rows.assign(rowIndices.size(), nullptr);
-    for (std::size_t i = 0; i < state.rows.size(); ++i) {
-        state.rows[i] = static_cast<png_bytep>(png_malloc(state.png, width * channels));
-        const Pixel* in = image.pixels + static_cast<std::size_t>(rowIndices[i]) * width;
-        png_bytep out = state.rows[i];
-        for (std::size_t x = 0; x < width; ++x, out += channels) {
-            const Pixel p = in[x];
-            out[0] = static_cast<png_byte>(p >> 16);
-            out[1] = static_cast<png_byte>(p >> 8);
-            out[2] = static_cast<png_byte>(p);
-            if (withAlpha) out[3] = static_cast<png_byte>(p >> 24);
-        }
-    }
+    for (std::size_t i = 0; i < state.rows.size(); ++i)
+        state.rows[i] = reinterpret_cast<png_bytep>(const_cast<Pixel*>(image.pixels) +
+                                                    static_cast<std::size_t>(rowIndices[i]) * width);
     if (state.file)
         png_init_io(state.png, state.file);
     else
         png_set_write_fn(state.png, &state, CountBytes, FlushNothing);
     png_set_rows(state.png, state.info, state.rows.data());
-    png_write_png(state.png, state.info, PNG_TRANSFORM_IDENTITY, nullptr);
+    const int transforms = PNG_TRANSFORM_BGR | (withAlpha ? 0 : PNG_TRANSFORM_STRIP_FILLER_AFTER);
+    png_write_png(state.png, state.info, transforms, nullptr);
     return true;
 }
 
@@ -197,9 +191,6 @@ bool RunEncode(PngWriteState& state, const PixelImage& image, const std::vector<
     state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
     if (state.png) state.info = png_create_info_struct(state.png);
     const bool written = state.png && state.info && EncodePng(state, image, rowIndices, withAlpha, strategy);
-    if (state.png) {
-        for (png_bytep row : state.rows) png_free(state.png, row);
-    }
     png_destroy_write_struct(state.png ? &state.png : nullptr, state.info ? &state.info : nullptr);
     return written;
 }
