@@ -115,18 +115,10 @@ PixelImage DitherImage(const Pixel* pixels, int width, int height, DitherMethod 
 }
 
 EditResult Dither(PixelImage& image, DitherMethod method) {
-    EditResult result;
-    if (image.IsNull()) return result;
+    if (image.IsNull()) return {};
     PixelImage dithered = DitherImage(image.pixels, image.width, image.height, method);
-    if (dithered.IsNull()) {
-        result.outcome = EditOutcome::OutOfMemory;
-        return result;
-    }
-    result.outcome = EditOutcome::Replaced;
-    result.undo = image;
-    image = dithered;
-    NotePixelsEdited();
-    return result;
+    if (dithered.IsNull()) return {EditOutcome::OutOfMemory, {}};
+    return ReplaceImage(image, dithered);
 }
 
 }  // namespace brivel

@@ -274,10 +274,7 @@ EditResult AddBorders(PixelImage& image, int top, int left, int right, int botto
                     image.pixels + static_cast<std::size_t>(y) * image.width,
                     static_cast<std::size_t>(image.width) * sizeof(Pixel));
     }
-    EditResult result{EditOutcome::Replaced, image};
-    image = framed;
-    NotePixelsEdited();
-    return result;
+    return ReplaceImage(image, framed);
 }
 
 std::optional<SelectedColour> SelectedColourAt(const PixelImage& image, const ImageRect& selection) {

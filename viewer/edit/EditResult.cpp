@@ -6,4 +6,11 @@ namespace brivel {
 
 void NotePixelsEdited() { TheViewerState().vectorSource = 0; }
 
+EditResult ReplaceImage(PixelImage& image, PixelImage replacement) {
+    EditResult result{EditOutcome::Replaced, image};
+    image = replacement;
+    NotePixelsEdited();
+    return result;
+}
+
 }  // namespace brivel

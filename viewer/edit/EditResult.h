@@ -29,4 +29,7 @@ struct EditResult {
 // any other image. Every operation that changes pixels calls this.
 void NotePixelsEdited();
 
+// Installs `replacement`, a new block, as the image and hands the old block back as the undo snapshot.
+[[nodiscard]] EditResult ReplaceImage(PixelImage& image, PixelImage replacement);
+
 }  // namespace brivel

@@ -54,18 +54,10 @@ double ClassValue(const std::array<double, 256>& histogram, int from, int to, do
 }  // namespace
 
 EditResult ApplyKernel(PixelImage& image, const Kernel3x3& kernel) {
-    EditResult result;
-    if (image.IsNull()) return result;
+    if (image.IsNull()) return {};
     PixelImage filtered = Convolve3x3(kernel, image.pixels, image.width, image.height);
-    if (filtered.IsNull()) {
-        result.outcome = EditOutcome::OutOfMemory;
-        return result;
-    }
-    result.outcome = EditOutcome::Replaced;
-    result.undo = image;
-    image = filtered;
-    NotePixelsEdited();
-    return result;
+    if (filtered.IsNull()) return {EditOutcome::OutOfMemory, {}};
+    return ReplaceImage(image, filtered);
 }
 
 int PixelateBlockSize(int width, int height) { return std::max(std::max(width, height) / 80, 8); }

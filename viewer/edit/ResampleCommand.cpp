@@ -75,11 +75,7 @@ EditResult ResampleCommand(PixelImage& image, const ResampleRequest& request) {
             resized = sharpened;
         }
     }
-    result.outcome = EditOutcome::Replaced;
-    result.undo = image;
-    image = resized;
-    NotePixelsEdited();
-    return result;
+    return ReplaceImage(image, resized);
 }
 
 }  // namespace brivel
