@@ -51,12 +51,7 @@ std::vector<Pixel> ReferenceRender(const TempDir& dir, const std::string& svg, i
     const std::string png = dir.File("reference.png");
     if (test::RunProgram("/usr/bin/rsvg-convert", {"-w", std::to_string(width), "-b", "white", "-o", png, svg}) != 0)
         return {};
-    const std::string raw = dir.File("reference.raw");
-    if (test::RunProgram("/usr/bin/convert", {png, "-depth", "8", "bgra:" + raw}) != 0) return {};
-    const std::string bytes = test::ReadFile(raw);
-    std::vector<Pixel> pixels(bytes.size() / 4);
-    std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
-    return pixels;
+    return test::ImageMagickBgra(png);
 }
 
 TEST(Svg, SizesFollowTheTargetsAndTheCacheParsesOnce) {

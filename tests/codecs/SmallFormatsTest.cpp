@@ -48,12 +48,7 @@ std::vector<Pixel> MagickPixels(const std::string& path, int& w, int& h) {
     std::string out;
     if (test::RunProgram("/usr/bin/convert", {path, "-format", "%w %h", "info:"}, &out) != 0) return {};
     if (std::sscanf(out.c_str(), "%d %d", &w, &h) != 2) return {};
-    const std::string raw = path + ".bgra.raw";
-    if (test::RunProgram("/usr/bin/convert", {path, "-depth", "8", "bgra:" + raw}) != 0) return {};
-    const std::string bytes = test::ReadFile(raw);
-    std::vector<Pixel> pixels(bytes.size() / 4);
-    std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
-    return pixels;
+    return test::ImageMagickBgra(path);
 }
 
 // ----------------------------------------------------------------------------------------------- BGRA

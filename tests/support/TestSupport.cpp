@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -119,6 +120,16 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     int status = 0;
     if (waitpid(child, &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+std::vector<std::uint32_t> ImageMagickBgra(const std::string& path) {
+    const std::string raw = path + ".bgra.raw";
+    if (RunProgram("/usr/bin/convert", {path, "-depth", "8", "bgra:" + raw}) != 0) return {};
+    const std::string bytes = ReadFile(raw);
+    std::filesystem::remove(raw);
+    std::vector<std::uint32_t> pixels(bytes.size() / 4);
+    std::memcpy(pixels.data(), bytes.data(), pixels.size() * 4);
+    return pixels;
 }
 
 }  // namespace brivel::test

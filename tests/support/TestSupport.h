@@ -1,5 +1,6 @@
 #pragma once
 // Shared test helpers: private temporary folders, a private settings store, the built programs.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -51,5 +52,8 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // start). Standard output and error are appended to *output when given.
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                std::string* output = nullptr, const std::vector<std::string>& extraEnvironment = {});
+
+// What ImageMagick decodes from a file, as 32-bit pixels with blue in the low byte; empty when it fails.
+[[nodiscard]] std::vector<std::uint32_t> ImageMagickBgra(const std::string& path);
 
 }  // namespace brivel::test
