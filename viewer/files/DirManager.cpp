@@ -1,6 +1,7 @@
 #include "DirManager.h"
 
 #include "NaturalSort.h"
+#include "PastedImage.h"
 #include "SrchDir.h"
 
 #include <fcntl.h>
@@ -20,14 +21,6 @@ namespace {
 std::string FolderWithSlash(const std::string& path) {
     const std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// A pasted image goes by a made-up name ("Clipboard3", "ClipboardWithTransparency1"): the part after
-// the last "/" has no "." and starts with "Clipboard". Such a name is never a file.
-bool IsPastedImageName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return name.find('.') == std::string::npos && name.rfind("Clipboard", 0) == 0;
 }
 
 bool EqualIgnoringCase(const std::string& a, const std::string& b) {
@@ -202,7 +195,7 @@ void CDirManager::RescanIfNeeded() {
     if (!needsRescan_) return;
     ScanFolder(folder_);
     std::string path = currentPath ? currentPath() : std::string();
-    if (IsPastedImageName(path)) path = pathBeforePaste ? pathBeforePaste() : std::string();
+    if (IsPastedImagePath(path)) path = pathBeforePaste ? pathBeforePaste() : std::string();
     FindCurrent(path);
     needsRescan_ = false;
 }
