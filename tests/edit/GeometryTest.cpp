@@ -132,28 +132,6 @@ TEST(CropTest, KeepsSelectionAndHandsBackTheUncroppedImage) {
     EXPECT_EQ(std::vector<Pixel>(r.undo.pixels, r.undo.pixels + 72), original);
 }
 
-TEST(CropTest, CroppingTheAnimationCanvasEndsTheAnimation) {
-    ViewerState& state = TheViewerState();
-    PixelImage canvas = AllocateImage(4, 3);
-    FillDistinct(canvas);
-    const Pixel kept = canvas.pixels[1 * 4 + 1];
-    state.canvas = canvas;
-    state.animationPresent = 1;
-    PixelImage image = canvas;  // the view shows the canvas
-    EditResult r = CropImage(image, ImageRect{1, 1, 3, 3});
-    ASSERT_EQ(r.outcome, EditOutcome::Replaced);
-    // The canvas belonged to the animation: the undo snapshot is a copy, and clearing the animation
-    // released the canvas.
-    EXPECT_NE(r.undo.pixels, canvas.pixels);
-    EXPECT_EQ(r.undo.width, 4);
-    EXPECT_EQ(state.animationPresent, 0);
-    EXPECT_TRUE(state.canvas.IsNull());
-    EXPECT_EQ(image.width, 2);
-    EXPECT_EQ(image.pixels[0], kept);
-    FreeImage(image);
-    FreeImage(r.undo);
-}
-
 TEST(CropTest, SelectionIsClampedAndEmptySelectionDoesNothing) {
     OwnedImage img(4, 4);
     FillDistinct(img.image);

@@ -1,19 +1,11 @@
 #include "Geometry.h"
 
-#include "ViewerState.h"
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
 
 namespace brivel {
 namespace {
-
-// The block of an animation belongs to the animation, never to the view; everything else the view
-// hands us is its own.
-void ReleaseReplacedBlock(Pixel* pixels) {
-    if (pixels != TheViewerState().canvas.pixels) FreePixels(pixels);
-}
 
 EditResult Replace(PixelImage& image, PixelImage replacement, PixelImage undo) {
     image = replacement;
@@ -55,7 +47,7 @@ EditResult RotateQuarterTurn(PixelImage& image, bool clockwise) {
             }
         }
     }
-    ReleaseReplacedBlock(image.pixels);
+    FreePixels(image.pixels);
     return Replace(image, turned, {});
 }
 
@@ -103,22 +95,13 @@ EditResult CropImage(PixelImage& image, const ImageRect& selection) {
     if (!rect) return {};
     PixelImage cropped = AllocateImage(rect->Width(), rect->Height());
     if (cropped.IsNull()) return {EditOutcome::OutOfMemory, {}};
-    ViewerState& state = TheViewerState();
-    const bool isCanvas = image.pixels == state.canvas.pixels;
-    // The undo snapshot is the image as it was: the old block itself, unless the animation owns it.
-    PixelImage undo = isCanvas ? CopyImage(image) : image;
-    if (undo.IsNull()) {
-        FreeImage(cropped);
-        return {EditOutcome::OutOfMemory, {}};
-    }
     for (int y = 0; y < cropped.height; ++y) {
         std::memcpy(cropped.pixels + static_cast<std::size_t>(y) * cropped.width,
                     image.pixels + static_cast<std::size_t>(rect->top + y) * image.width + rect->left,
                     static_cast<std::size_t>(cropped.width) * sizeof(Pixel));
     }
-    // Ending the animation frees the canvas; the cropped frame stays as a still image.
-    if (isCanvas && state.animationPresent) ClearAnimation(state);
-    return Replace(image, cropped, undo);
+    // The uncropped block itself becomes the undo snapshot.
+    return Replace(image, cropped, image);
 }
 
 std::uint32_t EstimateBackgroundColour(const PixelImage& image) {

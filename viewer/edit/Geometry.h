@@ -17,6 +17,9 @@ namespace brivel {
 
 // A new block of height x width pixels turned a quarter either way; the old block is freed. Out of
 // memory leaves the image as it was.
+//
+// Like every edit, these work on a block the caller owns: the view takes an animation's canvas over
+// before it edits it.
 [[nodiscard]] EditResult RotateQuarterTurn(PixelImage& image, bool clockwise);
 
 // In place; the size stays.
@@ -27,9 +30,8 @@ EditResult TurnUpsideDown(PixelImage& image);  // a vertical flip followed by a 
 // last column stays.
 EditResult SwapHalves(PixelImage& image);
 
-// Keeps the selection only (clamped into the image; nothing happens without one). The uncropped image
-// comes back as undo. When the image was the animation canvas, the animation ends and the cropped
-// frame stays as a still image.
+// Keeps the selection only (clamped into the image; nothing happens without one). The uncropped block
+// comes back as undo.
 [[nodiscard]] EditResult CropImage(PixelImage& image, const ImageRect& selection);
 
 // Sides in the numbering of the four Join commands.

@@ -87,6 +87,8 @@ bool IsCodeWithoutDecoder(int code) { return code == kTypeUnreadable || code == 
 
 bool IsContentCode(int code) { return code < 0 && code != -kTypeLuraWave; }
 
+bool IsJpegCode(int code) { return code == kTypeJpeg || code == -kTypeJpeg; }
+
 }  // namespace
 
 PixelImage LoadImageFile(const std::string& path) {
@@ -148,9 +150,11 @@ ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks)
             if (result.image.IsNull()) {
                 QImage bitmap = LoadWithSystemDecoder(path);
                 result.image = PixelImageFromQImage(bitmap);
-                // At 100 % the system's bitmap is shown as it is; nothing is drawn into it.
+                // At 100 % the system's bitmap is shown as it is; nothing is drawn into it. The
+                // metadata record still belongs to this file, not to the one shown before.
                 if (!result.image.IsNull() && hooks.zoom > 0.999 && hooks.zoom < 1.001) {
                     result.systemBitmap = std::move(bitmap);
+                    if (hooks.metadata) hooks.metadata(path, IsJpegCode(result.code));
                     return result;
                 }
             }
@@ -167,7 +171,7 @@ ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks)
                                static_cast<int>(numbers[i + 2]), static_cast<int>(numbers[i + 3]));
         hooks.drawLines->Free();
     }
-    if (hooks.metadata) hooks.metadata(path, result.code == kTypeJpeg || result.code == -kTypeJpeg);
+    if (hooks.metadata) hooks.metadata(path, IsJpegCode(result.code));
     return result;
 }
 

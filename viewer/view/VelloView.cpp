@@ -1,8 +1,10 @@
 #include "VelloView.h"
 
 #include "ColourText.h"
+#include "CommandTable.h"
 #include "DisplayImage.h"
 #include "ExifReader.h"
+#include "PastedImage.h"
 #include "SettingsSchema.h"
 #include "StatusTexts.h"
 #include "ViewerCommand.h"
@@ -22,6 +24,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace brivel {
 namespace {
@@ -42,10 +45,6 @@ bool EndsWithNoCase(const std::string& text, const char* suffix) {
     for (std::size_t i = 0; i < length; ++i)
         if (std::tolower(static_cast<unsigned char>(text[text.size() - length + i])) != suffix[i]) return false;
     return true;
-}
-
-bool IsPastedImagePath(const std::string& path) {
-    return path == "Clipboard" || path == "ClipboardWithTransparency";
 }
 
 QColor OverlayColour() {
@@ -82,13 +81,14 @@ CVelloView::CVelloView(CVelloDoc& document, ViewHost& host, QWidget* parent)
 }
 
 CVelloView::~CVelloView() {
+    EndAnimation();
     ReleasePixels();
     FreeImage(undo_);
     ViewerState& state = TheViewerState();
     if (state.view == this) state.view = nullptr;
 }
 
-bool CVelloView::HasPixels() const { return !pixels_.IsNull() && !placeholder_; }
+bool CVelloView::HasPixels() const { return !pixels_.IsNull() && pixelOwner_ != PixelOwner::Placeholder; }
 
 bool CVelloView::HasSelection() const {
     for (const QRect& rect : document_.Selections())
@@ -97,10 +97,38 @@ bool CVelloView::HasSelection() const {
 }
 
 void CVelloView::ReleasePixels() {
-    ViewerState& state = TheViewerState();
-    if (!placeholder_ && pixels_.pixels != state.canvas.pixels) FreePixels(pixels_.pixels);
+    if (pixelOwner_ == PixelOwner::View) FreePixels(pixels_.pixels);
     pixels_ = PixelImage{};
-    placeholder_ = false;
+    pixelOwner_ = PixelOwner::None;
+}
+
+void CVelloView::EndAnimation() {
+    ViewerState& state = TheViewerState();
+    if (pixelOwner_ == PixelOwner::Animation) ReleasePixels();
+    if (state.animationPresent) ClearAnimation(state);
+}
+
+bool CVelloView::TakePixelOwnership() {
+    if (pixels_.IsNull() || pixelOwner_ == PixelOwner::Placeholder) return false;
+    if (pixelOwner_ == PixelOwner::Animation) {
+        ViewerState& state = TheViewerState();
+        std::lock_guard guard(state.lock);
+        if (state.canvas.pixels == pixels_.pixels) state.canvas = PixelImage{};  // now ours, not the animation's
+        pixelOwner_ = PixelOwner::View;
+        ClearAnimation(state);
+    }
+    return pixelOwner_ == PixelOwner::View;
+}
+
+QSize CVelloView::PaintedSize() const {
+    if (displayWidth_ <= 0 || displayHeight_ <= 0) return {0, 0};
+    const double ratio = display_.isNull() ? 1.0 : display_.devicePixelRatio();
+    return {static_cast<int>(std::ceil(displayWidth_ / ratio)), static_cast<int>(std::ceil(displayHeight_ / ratio))};
+}
+
+float CVelloView::EffectiveZoom() const {
+    const float zoom = TheViewerState().zoom;
+    return zoom > 0 ? zoom : 1.0f;
 }
 
 void CVelloView::ClearSelection() {
@@ -119,7 +147,7 @@ void CVelloView::ShowDocumentFile() {
     const std::string path = document_.PathName();
     if (path != state.currentPath) {
         ClearSelection();
-        if (state.animationPresent) ClearAnimation(state);
+        EndAnimation();
         state.currentPath = path;
     }
     if (path.empty()) {
@@ -147,12 +175,13 @@ void CVelloView::ShowDocumentFile() {
             decodedPath_ = path;
             fileSize_ = loaded.fileSize;
             typeCode_ = loaded.typeCode;
-            vectorSource_ = loaded.vectorSource && !loaded.image.IsNull();
+            state.vectorSource = loaded.vectorSource && !loaded.image.IsNull();
             if (loaded.image.IsNull()) {
                 pixels_ = Placeholder();
-                placeholder_ = true;
+                pixelOwner_ = PixelOwner::Placeholder;
             } else {
                 pixels_ = loaded.image;
+                pixelOwner_ = loaded.isCanvas ? PixelOwner::Animation : PixelOwner::View;
             }
             timings_.decodeUs = MicrosecondsSince(decodeStart);
         }
@@ -195,7 +224,7 @@ void CVelloView::InstallImage(bool newFile) {
 
     const auto scaleStart = Clock::now();
     PixelImage scaled;
-    const ScaleMethod method = ChooseScaleMethod(state.zoom, vectorSource_);
+    const ScaleMethod method = ChooseScaleMethod(state.zoom, state.vectorSource != 0);
     if (method != ScaleMethod::None) {
         bool fits = false;
         const ScaledSize size = ScaledSizeFor(pixels_.width, pixels_.height, state.zoom, &fits);
@@ -219,6 +248,8 @@ void CVelloView::InstallImage(bool newFile) {
     const auto displayStart = Clock::now();
     const bool made = MakeDisplayImage(scaled.IsNull() ? pixels_ : scaled, display_);
     FreeImage(scaled);
+    // One image pixel per device pixel at 100 %, also on a high-density screen.
+    if (made) display_.setDevicePixelRatio(devicePixelRatioF());
     timings_.displayUs = MicrosecondsSince(displayStart);
     displayWidth_ = made ? display_.width() : -1;
     displayHeight_ = made ? display_.height() : -1;
@@ -236,7 +267,7 @@ void CVelloView::UpdateStatusPanes() {
 
 void CVelloView::UpdateScrollSize() {
     ViewerState& state = TheViewerState();
-    QSize size(std::max(0, displayWidth_), std::max(0, displayHeight_));
+    QSize size = PaintedSize();
     bool hideCursor = false;
     if (state.fullscreen) {
         const QSize screen = host_.ScreenSize();
@@ -285,46 +316,46 @@ void CVelloView::ScrollTo(int x, int y) {
 void CVelloView::Zoom(float factor) {
     ViewerState& state = TheViewerState();
     ClearSelection();
-    state.zoom *= factor;
+    state.zoom = EffectiveZoom() * factor;
     state.lockedZoom = state.zoom;
     state.redrawBorders = true;
-    ViewDispatcher(4020);
+    ViewDispatcher(cmd::Reinstall);
 }
 
 int CVelloView::ViewDispatcher(int id, int) {
     ViewerState& state = TheViewerState();
     const QSize screen = host_.ScreenSize();
     switch (id) {
-    case 4020: ShowDocumentFile(); return 1;
-    case 4025:
+    case cmd::Reinstall: ShowDocumentFile(); return 1;
+    case cmd::Reload:
         if (IsPastedImagePath(decodedPath_) && !state.pathBeforePaste.empty())
             document_.SetPathName(state.pathBeforePaste);
         decodedPath_.clear();
         ShowDocumentFile();
         return 1;
-    case 4031: Zoom(kZoomStep); return 1;
-    case 4032: Zoom(1.0f / kZoomStep); return 1;
-    case 4036: Zoom(2.0f); return 1;
-    case 4037: Zoom(0.5f); return 1;
-    case 4033: state.lockZoom = !state.lockZoom; return 1;
-    case 4038: ClearSelection(); viewport()->update(); return 1;
-    case 4039: return HasSelection() ? 1 : 0;
-    case 4022: host_.SetFullscreen(!state.fullscreen); return 1;
-    case 4155:
+    case cmd::ZoomIn: Zoom(kZoomStep); return 1;
+    case cmd::ZoomOut: Zoom(1.0f / kZoomStep); return 1;
+    case cmd::ZoomInTwice: Zoom(2.0f); return 1;
+    case cmd::ZoomOutTwice: Zoom(0.5f); return 1;
+    case cmd::LockZoom: state.lockZoom = !state.lockZoom; return 1;
+    case cmd::ClearSelection: ClearSelection(); viewport()->update(); return 1;
+    case cmd::HasSelectionQuery: return HasSelection() ? 1 : 0;
+    case cmd::Fullscreen: host_.SetFullscreen(!state.fullscreen); return 1;
+    case cmd::FitImage:
         if (state.fullscreen) host_.SetFullscreen(false);
         ClearSelection();
-        host_.FitFrameToImage(displayWidth_, displayHeight_);
+        host_.FitFrameToImage(PaintedSize().width(), PaintedSize().height());
         return 1;
-    case 4010: ScrollTo(0, 0); return 1;
-    case 4019: ScrollTo(0, 65536); return 1;
-    case 4017: ScrollTo(65536, 0); return 1;
-    case 4011: ScrollBy(0, screen.height() / 12); return 1;
-    case 4012: ScrollBy(0, -(screen.height() / 12)); return 1;
-    case 4013: ScrollBy(-(screen.width() / 16), 0); return 1;
-    case 4014: ScrollBy(screen.width() / 16, 0); return 1;
-    case 4015: ScrollBy(0, viewport()->height()); return 1;
-    case 4016: ScrollBy(0, -viewport()->height()); return 1;
-    case 4034:
+    case cmd::ScrollHome: ScrollTo(0, 0); return 1;
+    case cmd::ScrollBottomLeft: ScrollTo(0, 65536); return 1;
+    case cmd::ScrollTopRight: ScrollTo(65536, 0); return 1;
+    case cmd::ScrollDown: ScrollBy(0, screen.height() / 12); return 1;
+    case cmd::ScrollUp: ScrollBy(0, -(screen.height() / 12)); return 1;
+    case cmd::ScrollLeft: ScrollBy(-(screen.width() / 16), 0); return 1;
+    case cmd::ScrollRight: ScrollBy(screen.width() / 16, 0); return 1;
+    case cmd::PageDown: ScrollBy(0, viewport()->height()); return 1;
+    case cmd::PageUp: ScrollBy(0, -viewport()->height()); return 1;
+    case cmd::Information:
         state.infoLevel = (state.infoLevel + 1) % 3;
         if (state.infoLevel == 2) {
             const int code = services_.fileTypeCode ? services_.fileTypeCode(state.currentPath) : typeCode_;
@@ -332,38 +363,42 @@ int CVelloView::ViewDispatcher(int id, int) {
             if (code == 2 || code == -2) ReadJpegMetadata(state.currentPath, state.exif);
         }
         state.redrawBorders = true;
-        ViewDispatcher(4020);
+        ViewDispatcher(cmd::Reinstall);
         return 1;
-    case 57643: {
+    case cmd::Undo: {
         if (undo_.IsNull()) return 1;
         PixelImage copy = CopyImage(undo_);
         if (copy.IsNull()) return 1;
         ReleasePixels();
         pixels_ = copy;
-        vectorSource_ = false;  // the pixels are no longer the decoder's drawing
+        pixelOwner_ = PixelOwner::View;
+        state.vectorSource = 0;  // the pixels are no longer the decoder's drawing
         ClearSelection();
-        ViewDispatcher(4020);
+        ViewDispatcher(cmd::Reinstall);
         return 1;
     }
     default: return 0;
     }
 }
 
-bool CVelloView::SaveUndoSnapshot() {
-    if (!HasPixels()) return false;
-    PixelImage copy = CopyImage(pixels_);
-    if (copy.IsNull()) return false;
-    FreeImage(undo_);
-    undo_ = copy;
-    return true;
-}
-
-void CVelloView::ReplacePixels(PixelImage image) {
-    if (image.IsNull()) return;
-    ReleasePixels();
-    pixels_ = image;
-    vectorSource_ = false;
-    ViewDispatcher(4020);
+EditOutcome CVelloView::ApplyEdit(const std::function<EditResult(PixelImage&)>& edit, EditOptions options) {
+    if (!TakePixelOwnership()) return EditOutcome::Unchanged;
+    const bool waitCursor = !cursorHidden_;
+    if (waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+    EditResult result = edit(pixels_);
+    if (waitCursor) QApplication::restoreOverrideCursor();
+    if (!result.undo.IsNull()) {
+        FreeImage(undo_);
+        undo_ = result.undo;
+    }
+    if (!PixelsChanged(result)) return result.outcome;
+    TheViewerState().vectorSource = 0;  // edited pixels are scaled like any image from now on
+    if (options.clearSelection) ClearSelection();
+    if (options.reinstall)
+        ViewDispatcher(cmd::Reinstall);
+    else
+        viewport()->update();
+    return result.outcome;
 }
 
 QPoint CVelloView::ImageOrigin() const {
@@ -371,8 +406,9 @@ QPoint CVelloView::ImageOrigin() const {
     QPoint origin(-horizontalScrollBar()->value(), -verticalScrollBar()->value());
     if (state.fullscreen) {
         const QSize screen = host_.ScreenSize();
-        if (displayWidth_ < screen.width()) origin.rx() += (screen.width() - displayWidth_) / 2;
-        if (displayHeight_ < screen.height()) origin.ry() += (screen.height() - displayHeight_) / 2;
+        const QSize painted = PaintedSize();
+        if (painted.width() < screen.width()) origin.rx() += (screen.width() - painted.width()) / 2;
+        if (painted.height() < screen.height()) origin.ry() += (screen.height() - painted.height()) / 2;
     }
     return origin;
 }
@@ -390,11 +426,12 @@ OverlayFacts CVelloView::CurrentOverlayFacts() const {
     facts.fullscreen = state.fullscreen;
     if (state.fullscreen) {
         const QSize screen = host_.ScreenSize();
-        facts.x0 = displayWidth_ < screen.width() ? (screen.width() - displayWidth_) / 2 : 0;
-        facts.y0 = displayHeight_ < screen.height() ? (screen.height() - displayHeight_) / 2 : 0;
+        const QSize painted = PaintedSize();
+        facts.x0 = painted.width() < screen.width() ? (screen.width() - painted.width()) / 2 : 0;
+        facts.y0 = painted.height() < screen.height() ? (screen.height() - painted.height()) / 2 : 0;
     }
-    facts.drawWidth = displayWidth_;
-    facts.drawHeight = displayHeight_;
+    facts.drawWidth = PaintedSize().width();
+    facts.drawHeight = PaintedSize().height();
     // The type is read from the file at each paint while the details are on.
     facts.typeCode = services_.fileTypeCode ? services_.fileTypeCode(state.currentPath) : typeCode_;
     if (facts.typeCode == 0) facts.typeCode = typeCode_;
@@ -491,11 +528,9 @@ void CVelloView::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 void CVelloView::mouseDoubleClickEvent(QMouseEvent* event) {
+    // The same as Enter: fullscreen on or off, fitted to the screen.
     if (event->button() == Qt::LeftButton && !TheViewerState().currentPath.empty()) {
-        ViewerState& state = TheViewerState();
-        state.zoom = -1.0f;
-        state.redrawBorders = true;
-        host_.SetFullscreen(!state.fullscreen);
+        host_.RunCommand(cmd::Fullscreen);
         return;
     }
     QAbstractScrollArea::mouseDoubleClickEvent(event);
@@ -505,7 +540,7 @@ void CVelloView::wheelEvent(QWheelEvent* event) {
     const bool scrollable = horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
     if (!scrollable || (event->modifiers() & Qt::ControlModifier)) {
         const int delta = event->angleDelta().y();
-        if (delta != 0 && HasPixels()) ViewDispatcher(delta > 0 ? 4031 : 4032);
+        if (delta != 0 && HasPixels()) ViewDispatcher(delta > 0 ? cmd::ZoomIn : cmd::ZoomOut);
         event->accept();
         return;
     }
@@ -516,12 +551,12 @@ void CVelloView::keyPressEvent(QKeyEvent* event) {
     // Media keys reach the view first while it has the focus.
     switch (event->key()) {
     case Qt::Key_Back:
-    case Qt::Key_MediaPrevious: PostViewerCommand(4002, 0); return;
+    case Qt::Key_MediaPrevious: PostViewerCommand(cmd::Previous, 0); return;
     case Qt::Key_Forward:
-    case Qt::Key_MediaNext: PostViewerCommand(4028, 0); return;
-    case Qt::Key_Refresh: ViewDispatcher(4025); return;
+    case Qt::Key_MediaNext: PostViewerCommand(cmd::NextImage, 0); return;
+    case Qt::Key_Refresh: ViewDispatcher(cmd::Reload); return;
     case Qt::Key_MediaTogglePlayPause:
-    case Qt::Key_MediaPlay: ViewDispatcher(4027); return;
+    case Qt::Key_MediaPlay: ViewDispatcher(cmd::PauseAnimation); return;
     default: break;
     }
     QAbstractScrollArea::keyPressEvent(event);

@@ -2,6 +2,17 @@
 // The view: decodes the document's file through the image services, keeps its pixels, scales them to
 // the zoom into the display image and paints it with the overlay. Zoom, fit and scrolling live here;
 // the frame owns the window around it.
+//
+// Who owns which pixel block, at every moment:
+// - `pixels_` is the shown image. Its owner is `pixelOwner_`: the view (it frees the block when it
+//   lets go of it), the running animation (the block is ViewerState::canvas; only ClearAnimation
+//   frees it, and the view drops its reference before ending an animation), or nobody (the static
+//   1 x 1 placeholder, never freed).
+// - `undo_` is always the view's own block (a copy or a block an edit handed back).
+// - The display image is a QImage with its own memory.
+// Edits never free or replace `pixels_` themselves: they run through ApplyEdit, which first takes an
+// animation canvas over (ending the animation), then stores what the edit hands back as undo.
+#include "EditResult.h"
 #include "ImageServices.h"
 #include "OverlayText.h"
 #include "PixelImage.h"
@@ -15,6 +26,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace brivel {
@@ -41,6 +53,16 @@ public:
     [[nodiscard]] virtual bool ListSpansSeveralFolders() const = 0;
     // Called after a file was shown (for the recent-file list).
     virtual void DocumentShown(const std::string& path) = 0;
+    // Runs a command as the user would (its enabling rule checked first). True when it ran.
+    virtual bool RunCommand(int id, long long extra = 0) = 0;
+};
+
+// How ApplyEdit finishes an edit that changed the pixels.
+struct EditOptions {
+    // Scale and repaint the changed image (the commands that only change the alpha bytes do not: the
+    // display ignores alpha).
+    bool reinstall = true;
+    bool clearSelection = false;
 };
 
 // Per-step timings of the last show, in microseconds (for the benchmark mode).
@@ -70,17 +92,28 @@ public:
     [[nodiscard]] bool HasUndoSnapshot() const { return !undo_.IsNull(); }
     [[nodiscard]] bool HasSelection() const;
     [[nodiscard]] const PixelImage& Pixels() const { return pixels_; }
+    // The block is the animation's canvas (a running or paused animation is shown).
+    [[nodiscard]] bool ShowsAnimationCanvas() const { return pixelOwner_ == PixelOwner::Animation; }
     [[nodiscard]] std::uint64_t FileSize() const { return fileSize_; }
     [[nodiscard]] int TypeCode() const { return typeCode_; }
+    // The display image's size in device pixels (-1 x -1 while there is none).
     [[nodiscard]] QSize DisplaySize() const { return {displayWidth_, displayHeight_}; }
+    // The size the display image covers in the view's (device-independent) coordinates.
+    [[nodiscard]] QSize PaintedSize() const;
     [[nodiscard]] const QImage& DisplayImage() const { return display_; }
     [[nodiscard]] QPoint ScrollPosition() const;
     [[nodiscard]] const ShowTimings& LastTimings() const { return timings_; }
 
-    // Keeps a copy of the pixels for Undo (the edits call this before they change the image).
-    bool SaveUndoSnapshot();
-    // Replaces the pixels by an edited image the view now owns, and re-installs it.
-    void ReplacePixels(PixelImage image);
+    // The one way an edit reaches the pixels. `edit` works on the view's own block (an animation
+    // canvas is taken over first, which ends the animation) and reports what it did; the undo block it
+    // hands back replaces the previous snapshot, a drawing stops being re-rendered from its file, and
+    // the image is installed again at the current zoom. The wait cursor shows while the edit runs,
+    // unless the mouse cursor is hidden. Returns the edit's outcome; nothing happens without pixels.
+    EditOutcome ApplyEdit(const std::function<EditResult(PixelImage&)>& edit, EditOptions options = {});
+
+    // The zoom to convert between image and display pixels: the factor in effect, or 1 while a fit
+    // request has not been turned into a factor yet (no image installed).
+    [[nodiscard]] float EffectiveZoom() const;
 
     // The layout of the overlay for the present state (what paintEvent draws).
     [[nodiscard]] OverlayFacts CurrentOverlayFacts() const;
@@ -97,8 +130,15 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    enum class PixelOwner { None, View, Animation, Placeholder };
+
     void InstallImage(bool newFile);
     void ReleasePixels();
+    // Drops the view's reference to an animation canvas, then ends the animation.
+    void EndAnimation();
+    // Makes the shown block the view's own: an animation canvas is detached from the animation,
+    // which ends. False when there is nothing the view could own (no image, the placeholder).
+    bool TakePixelOwnership();
     void ClearSelection();
     void UpdateScrollSize();
     void ScrollBy(int dx, int dy);
@@ -112,13 +152,12 @@ private:
     ViewHost& host_;
     ImageServices& services_;
 
-    PixelImage pixels_;            // owned unless it is the placeholder
-    PixelImage undo_;              // the single-level Undo copy
+    PixelImage pixels_;            // the shown image; see the ownership note at the top
+    PixelOwner pixelOwner_ = PixelOwner::None;
+    PixelImage undo_;              // the single-level Undo copy, the view's own
     std::string decodedPath_;      // the path whose pixels are held
     std::uint64_t fileSize_ = 0;
     int typeCode_ = 0;
-    bool vectorSource_ = false;
-    bool placeholder_ = false;
 
     QImage display_;
     int displayWidth_ = -1;
