@@ -195,6 +195,19 @@ constexpr bool KeysUnique() {
 }
 static_assert(KeysUnique(), "a key may belong to only one command");
 
+// Every id used by name in code is a row of the table. (RecentLast is the end of the recent-file
+// range, which has one row for the whole range.)
+constexpr bool NamedIdsInTable() {
+    for (int id : cmd::kNamed) {
+        if (id == cmd::RecentLast) continue;
+        bool found = false;
+        for (const CommandInfo& command : kCommands) found = found || command.id == id;
+        if (!found) return false;
+    }
+    return true;
+}
+static_assert(NamedIdsInTable(), "a named command id is missing from the table");
+
 using MK = MenuItemKind;
 constexpr MenuItem C(int id) { return {MK::Command, id, nullptr, nullptr}; }
 constexpr MenuItem kSep{MK::Separator, 0, nullptr, nullptr};
@@ -281,8 +294,8 @@ const CommandInfo* FindCommand(int id) {
 }
 
 int ExternalIndexOf(int id) {
-    if (id >= 4061 && id <= 4069) return id - 4061;
-    if (id >= 4080 && id <= 4089) return id - 4080 + 9;
+    if (id >= cmd::ExternalFirst && id <= cmd::ExternalNinth) return id - cmd::ExternalFirst;
+    if (id >= cmd::ExternalTenth && id <= cmd::ExternalLast) return id - cmd::ExternalTenth + 9;
     return -1;
 }
 

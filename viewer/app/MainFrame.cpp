@@ -1,11 +1,13 @@
 #include "MainFrame.h"
 
+#include "CommandGroups.h"
 #include "CommandLine.h"
 #include "Conversion.h"
 #include "FileDialogRules.h"
 #include "FileType.h"
 #include "FolderFileList.h"
 #include "FormatFilters.h"
+#include "PastedImage.h"
 #include "ProgramPath.h"
 #include "SettingsSchema.h"
 #include "SettingsStore.h"
@@ -41,6 +43,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <cassert>
+#include <filesystem>
 #include <fstream>
 
 namespace brivel {
@@ -59,10 +63,6 @@ QKeySequence SequenceOf(const KeyChord& key) {
 bool IsReadableFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     return file.good();
-}
-
-bool IsPastedPath(const std::string& path) {
-    return path == "Clipboard" || path == "ClipboardWithTransparency";
 }
 
 // The text written into the interim about box.
@@ -131,6 +131,13 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     state.useGestures = settings.useGestures;
     state.progressEnabled = settings.progressEnabled;
     state.numericSortEnabled = settings.numericSortEnabled;
+
+    for (const CommandGroup& group : AllCommandGroups())
+        for (const CommandBinding& binding : group) {
+            const bool added = handlers_.emplace(binding.id, binding.run).second;
+            assert(added && "a command id is bound by two groups");
+            (void)added;
+        }
 
     fileList_ = std::make_unique<FolderFileList>();
     view_ = new CVelloView(document_, *this, this);
@@ -299,7 +306,7 @@ CommandContext CMainFrame::CurrentContext(bool readStore) const {
     CommandContext c;
     const std::string& path = state.currentPath;
     c.fileShown = !path.empty();
-    c.pastedImage = IsPastedPath(path);
+    c.pastedImage = IsPastedImagePath(path);
     c.video = IsVideoExtension(path);
     c.viewHasPixels = view_ && view_->HasPixels();
     c.animationPresent = state.animationPresent != 0;
@@ -363,7 +370,7 @@ bool CMainFrame::RunCommand(int id, long long extra) {
         RefreshCommandStates();
         return false;
     }
-    bool ran = RunFrameCommand(id);
+    bool ran = RunBoundCommand(id, extra);
     if (!ran && command && command->owner == CommandOwner::View) ran = SendViewCommand(id, extra) == 1;
     if (id == cmd::Bookmark || id == cmd::OpenBookmark || id == cmd::ClearBookmark)
         UpdateCommandStates();
@@ -372,8 +379,22 @@ bool CMainFrame::RunCommand(int id, long long extra) {
     return ran;
 }
 
+bool CMainFrame::RunBoundCommand(int id, long long extra) {
+    const auto handler = handlers_.find(id);
+    if (handler != handlers_.end()) {
+        handler->second(*this, extra);
+        return true;
+    }
+    return RunFrameCommand(id);
+}
+
 int CMainFrame::SendViewCommand(int id, long long extra) {
     if (!view_) return 0;
+    const auto handler = handlers_.find(id);
+    if (handler != handlers_.end()) {
+        handler->second(*this, extra);
+        return 1;
+    }
     if (id == cmd::SaveAs || id == cmd::SaveSourceFolder) {
         SaveImageDialog(id == cmd::SaveSourceFolder);
         return 1;
@@ -450,8 +471,9 @@ void CMainFrame::HandleViewerCommand(int id, long long extra) {
         return;
     case cmd::Fullscreen: ToggleFullscreen(); return;
     case cmd::Exit: Exit(); return;
-    case 4050: case 4051: case 4052: case 4053: case 4055: case 4057: case 4058:
-        RunFrameCommand(id);  // the lossless JPEG commands
+    case cmd::JpegRotate90: case cmd::JpegRotate180: case cmd::JpegRotate270: case cmd::JpegRotate360:
+    case cmd::JpegRotateAuto: case cmd::JpegFlipVertical: case cmd::JpegFlipHorizontal:
+        RunBoundCommand(id, extra);  // the lossless JPEG commands
         return;
     case cmd::ZoomIn: case cmd::ZoomOut: case cmd::ZoomInTwice: case cmd::ZoomOutTwice:
         SendViewCommand(id, 0);
@@ -563,13 +585,15 @@ void CMainFrame::FitFrameToImage(int displayWidth, int displayHeight) {
 // ---- Files ----
 
 void CMainFrame::OpenDocument(const std::string& path) {
-    document_.SetPathName(path);
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    document_.SetPathName(error ? path : absolute.string());
     view_->ShowDocumentFile();
     RefreshCommandStates();
 }
 
 void CMainFrame::DocumentShown(const std::string& path) {
-    if (IsPastedPath(path)) return;
+    if (IsPastedImagePath(path)) return;
     recent_.Add(path);  // stored when the window closes
     RebuildRecentMenu();
 }

@@ -2,6 +2,7 @@
 // The viewer's main window: menus, shortcuts, toolbar and status bar built from the command table,
 // the routing of every command, navigation through the file list, drops, the dialogs, bookmarks and
 // the recent-file list. The image itself is the view's business.
+#include "CommandBinding.h"
 #include "CommandTable.h"
 #include "ImageFileList.h"
 #include "RecentFiles.h"
@@ -43,10 +44,11 @@ public:
     ~CMainFrame() override;
 
     // Runs a command from any source after checking its enabling rule. True when it ran.
-    bool RunCommand(int id, long long extra = 0);
+    bool RunCommand(int id, long long extra = 0) override;
     // Hands an image command to the view; 1 when the view took it.
     int SendViewCommand(int id, long long extra = 0);
     // Opens a path as the document (the framework's way: no list rescan, added to the recent files).
+    // The path is made absolute first: every file the viewer shows is known by its absolute path.
     void OpenDocument(const std::string& path);
     // The common end of every navigation command.
     void OpenFile(const std::string& path);
@@ -92,6 +94,10 @@ public:
     // The Save as (false) and Save (source folder) (true) dialog.
     void SaveImageDialog(bool fromSourceFolder);
 
+    // Fullscreen on and off as Enter does: fitted to the screen, installed again.
+    void ToggleFullscreen();
+    void LeaveFullscreen();
+
 signals:
     // A menu item, shortcut or toolbar button asked for a command (before its rule is checked).
     void commandTriggered(int id);
@@ -110,9 +116,10 @@ private:
     void AddMenuItems(QMenu* menu, const MenuItem* items);
     void RebuildRecentMenu();
     void HandleViewerCommand(int id, long long extra);
+    // Runs a command through its group's binding, or the frame's own commands. False when neither
+    // has it.
+    bool RunBoundCommand(int id, long long extra);
     bool RunFrameCommand(int id);
-    void ToggleFullscreen();
-    void LeaveFullscreen();
     void Exit();
     void OpenWithDialog();
     void LaunchCompanion(const char* name, bool withCurrentFile);
@@ -130,6 +137,7 @@ private:
     std::unique_ptr<ImageFileList> fileList_;
     FramePrompts prompts_;
     std::map<int, QAction*> actions_;
+    std::map<int, CommandHandler> handlers_;  // from the command groups
     std::map<int, QLabel*> panes_;
     QToolBar* toolBar_ = nullptr;
     QMenu* fileMenu_ = nullptr;

@@ -1,0 +1,11 @@
+#include "CommandGroups.h"
+
+namespace brivel {
+
+std::vector<CommandGroup> AllCommandGroups() {
+    return {
+        EditCommands(),
+    };
+}
+
+}  // namespace brivel

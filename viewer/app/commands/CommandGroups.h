@@ -1,0 +1,15 @@
+#pragma once
+// Every command group of the viewer. A group is declared here and defined in its own file.
+#include "CommandBinding.h"
+
+#include <vector>
+
+namespace brivel {
+
+// Rotations, flips, filters, dithering, transparency, drawing, resampling, joins.
+[[nodiscard]] CommandGroup EditCommands();
+
+// All groups, in no particular order; an id is bound in at most one of them.
+[[nodiscard]] std::vector<CommandGroup> AllCommandGroups();
+
+}  // namespace brivel
