@@ -5,6 +5,7 @@
 #include "DisplayImage.h"
 #include "ExifReader.h"
 #include "PastedImage.h"
+#include "SelectionMath.h"
 #include "SettingsSchema.h"
 #include "StatusTexts.h"
 #include "ViewerCommand.h"
@@ -91,9 +92,36 @@ CVelloView::~CVelloView() {
 bool CVelloView::HasPixels() const { return !pixels_.IsNull() && pixelOwner_ != PixelOwner::Placeholder; }
 
 bool CVelloView::HasSelection() const {
-    for (const QRect& rect : document_.Selections())
-        if (!rect.isEmpty()) return true;
+    for (const TrackerObject& object : document_.Selections())
+        if (!object.display.isEmpty()) return true;
     return false;
+}
+
+std::optional<ImageRect> CVelloView::SelectionInImage() const {
+    if (!HasSelection() || !HasPixels()) return std::nullopt;
+    return ClampToImage(document_.Selections().front().image, pixels_.width, pixels_.height);
+}
+
+void CVelloView::SetSelection(long long top, long long left, long long right, long long bottom) {
+    const auto rect = SelectionFromInclusive(top, left, right, bottom, pixels_.width, pixels_.height);
+    if (!rect || !HasPixels()) return;
+    ClearSelection();
+    document_.Selections().front().image = *rect;
+    DeriveSelectionDisplay();
+    viewport()->update();
+}
+
+void CVelloView::DeriveSelectionDisplay() {
+    const double zoom = EffectiveZoom();
+    for (TrackerObject& object : document_.Selections()) {
+        const ImageRect& r = object.image;
+        if (r.Width() <= 0 || r.Height() <= 0) {
+            object.display = QRect();
+            continue;
+        }
+        object.display = QRect(QPoint(ImageToDisplay(r.left, zoom), ImageToDisplay(r.top, zoom)),
+                               QPoint(ImageToDisplay(r.right, zoom) - 1, ImageToDisplay(r.bottom, zoom) - 1));
+    }
 }
 
 void CVelloView::ReleasePixels() {
@@ -133,7 +161,7 @@ float CVelloView::EffectiveZoom() const {
 
 void CVelloView::ClearSelection() {
     auto& selections = document_.Selections();
-    selections.assign(1, QRect());
+    selections.assign(1, TrackerObject{});
 }
 
 QPoint CVelloView::ScrollPosition() const {

@@ -27,6 +27,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace brivel {
@@ -91,6 +92,12 @@ public:
     [[nodiscard]] bool HasPixels() const;  // a real image, not the placeholder
     [[nodiscard]] bool HasUndoSnapshot() const { return !undo_.IsNull(); }
     [[nodiscard]] bool HasSelection() const;
+    // The selection in image pixels, clamped into the image; nothing without one.
+    [[nodiscard]] std::optional<ImageRect> SelectionInImage() const;
+    // Selects (top, left)-(right, bottom), 1-based and inclusive, clamped into the image; a rectangle
+    // that collapses leaves no selection. Repaints.
+    void SetSelection(long long top, long long left, long long right, long long bottom);
+    void ClearSelection();
     [[nodiscard]] const PixelImage& Pixels() const { return pixels_; }
     // The block is the animation's canvas (a running or paused animation is shown).
     [[nodiscard]] bool ShowsAnimationCanvas() const { return pixelOwner_ == PixelOwner::Animation; }
@@ -139,7 +146,8 @@ private:
     // Makes the shown block the view's own: an animation canvas is detached from the animation,
     // which ends. False when there is nothing the view could own (no image, the placeholder).
     bool TakePixelOwnership();
-    void ClearSelection();
+    // The selection's view rectangle from its image rectangle, at the present zoom.
+    void DeriveSelectionDisplay();
     void UpdateScrollSize();
     void ScrollBy(int dx, int dy);
     void ScrollTo(int x, int y);
