@@ -1,4 +1,7 @@
 // The crop, the quality rules, the save dialog's decisions and the load dispatchers.
+#include <QColor>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -200,6 +203,27 @@ TEST_F(Dispatch, NothingToReadGivesNull) {
     ViewLoadResult result = LoadViewFile(dir.File("empty.png"), ViewLoadHooks{});
     EXPECT_EQ(result.code, 8);
     EXPECT_EQ(result.fileSize, 0);
+}
+
+TEST_F(Dispatch, SystemDecodedFileAt100PercentStillResetsTheMetadata) {
+    // ICNS is read by Qt's plug-in only: neither our decoders nor FreeImage know it.
+    QImage icon(16, 16, QImage::Format_ARGB32);
+    icon.fill(QColor(10, 20, 30));
+    const std::string path = dir.File("icon.icns");
+    if (!icon.save(QString::fromStdString(path), "ICNS")) GTEST_SKIP() << "no ICNS writer in this Qt";
+    ViewLoadHooks hooks;
+    hooks.zoom = 1.0;
+    int calls = 0;
+    bool jpegMetadata = true;
+    hooks.metadata = [&](const std::string&, bool isJpeg) {
+        ++calls;
+        jpegMetadata = isJpeg;
+    };
+    ViewLoadResult result = LoadViewFile(path, hooks);
+    ASSERT_FALSE(result.systemBitmap.isNull());  // shown as the system decoded it
+    EXPECT_EQ(calls, 1);                         // and the previous file's record was cleared
+    EXPECT_FALSE(jpegMetadata);
+    FreeImage(result.image);
 }
 
 TEST_F(Dispatch, DrawnLinesGoIntoTheFirstImageOnly) {
