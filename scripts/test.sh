@@ -17,5 +17,5 @@ cmake --build build -j "$jobs"
 cmake -S . -B build-asan -G Ninja -DBRIVEL_WERROR=ON -DBRIVEL_SANITIZE=ON -DBRIVEL_WIDGETS=ON \
       -DBRIVEL_TESTS=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 LSAN_OPTIONS="suppressions=$PWD/../scripts/lsan-suppressions.txt" \
-   ctest -j "$jobs" --timeout 900)
+# Each test gets the leak suppressions of tests/support/lsan.supp (system libraries' own caches).
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" --timeout 900)
