@@ -69,12 +69,17 @@ QFont OverlayFont() {
 }  // namespace
 
 CVelloView::CVelloView(CVelloDoc& document, ViewHost& host, QWidget* parent)
-    : QAbstractScrollArea(parent), document_(document), host_(host), services_(TheImageServices()) {
+    : QAbstractScrollArea(parent),
+      document_(document),
+      host_(host),
+      services_(TheImageServices()),
+      tracker_(document, *this) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    viewport()->setMouseTracking(true);  // the selection's cursors follow the mouse
     setFocusPolicy(Qt::StrongFocus);
     ViewerState& state = TheViewerState();
     state.view = this;
@@ -104,24 +109,20 @@ std::optional<ImageRect> CVelloView::SelectionInImage() const {
 
 void CVelloView::SetSelection(long long top, long long left, long long right, long long bottom) {
     const auto rect = SelectionFromInclusive(top, left, right, bottom, pixels_.width, pixels_.height);
-    if (!rect || !HasPixels()) return;
+    if (rect) SelectImageRect(*rect);
+}
+
+void CVelloView::SelectImageRect(const ImageRect& rect) {
+    const auto clamped = ClampToImage(rect, pixels_.width, pixels_.height);
+    if (!clamped || !HasPixels()) return;
     ClearSelection();
-    document_.Selections().front().image = *rect;
+    document_.Selections().front().image = *clamped;
     DeriveSelectionDisplay();
-    viewport()->update();
 }
 
 void CVelloView::DeriveSelectionDisplay() {
-    const double zoom = EffectiveZoom();
-    for (TrackerObject& object : document_.Selections()) {
-        const ImageRect& r = object.image;
-        if (r.Width() <= 0 || r.Height() <= 0) {
-            object.display = QRect();
-            continue;
-        }
-        object.display = QRect(QPoint(ImageToDisplay(r.left, zoom), ImageToDisplay(r.top, zoom)),
-                               QPoint(ImageToDisplay(r.right, zoom) - 1, ImageToDisplay(r.bottom, zoom) - 1));
-    }
+    const double scale = ViewScale();
+    for (TrackerObject& object : document_.Selections()) object.display = DisplayRectOf(object.image, scale);
 }
 
 void CVelloView::ReleasePixels() {
@@ -159,9 +160,15 @@ float CVelloView::EffectiveZoom() const {
     return zoom > 0 ? zoom : 1.0f;
 }
 
+double CVelloView::ViewScale() const {
+    const double ratio = display_.isNull() ? devicePixelRatioF() : display_.devicePixelRatio();
+    return EffectiveZoom() / (ratio > 0 ? ratio : 1.0);
+}
+
 void CVelloView::ClearSelection() {
-    auto& selections = document_.Selections();
-    selections.assign(1, TrackerObject{});
+    tracker_.Abandon();
+    document_.Selections().assign(1, TrackerObject{});
+    viewport()->update();
 }
 
 QPoint CVelloView::ScrollPosition() const {
@@ -281,6 +288,9 @@ void CVelloView::InstallImage(bool newFile) {
     timings_.displayUs = MicrosecondsSince(displayStart);
     displayWidth_ = made ? display_.width() : -1;
     displayHeight_ = made ? display_.height() : -1;
+    // A drag measured at the old zoom cannot be finished at the new one.
+    tracker_.Abandon();
+    DeriveSelectionDisplay();
 }
 
 void CVelloView::UpdateStatusPanes() {
@@ -366,7 +376,6 @@ int CVelloView::ViewDispatcher(int id, int) {
     case cmd::ZoomInTwice: Zoom(2.0f); return 1;
     case cmd::ZoomOutTwice: Zoom(0.5f); return 1;
     case cmd::LockZoom: state.lockZoom = !state.lockZoom; return 1;
-    case cmd::ClearSelection: ClearSelection(); viewport()->update(); return 1;
     case cmd::HasSelectionQuery: return HasSelection() ? 1 : 0;
     case cmd::Fullscreen: host_.SetFullscreen(!state.fullscreen); return 1;
     case cmd::FitImage:
@@ -499,6 +508,7 @@ void CVelloView::paintEvent(QPaintEvent*) {
     if (display_.isNull()) return;
     const QPoint origin = ImageOrigin();
     painter.drawImage(origin, display_);
+    tracker_.Paint(painter);
 
     if (state.infoLevel < 1) return;
     const OverlayFacts facts = CurrentOverlayFacts();
@@ -522,37 +532,71 @@ void CVelloView::paintEvent(QPaintEvent*) {
 }
 
 void CVelloView::mousePressEvent(QMouseEvent* event) {
-    const bool scrollable = horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
-    if (event->button() == Qt::LeftButton && scrollable) {
-        panning_ = true;
-        dragOrigin_ = event->position().toPoint();
-        viewport()->setCursor(Qt::SizeAllCursor);
-        return;
-    }
+    const QPoint at = event->position().toPoint();
+    if (tracker_.MousePress(at, event->button()) || StartPanning(at, event->button())) return;
     QAbstractScrollArea::mousePressEvent(event);
 }
 
 void CVelloView::mouseMoveEvent(QMouseEvent* event) {
-    if (panning_ && (event->buttons() & Qt::LeftButton)) {
-        const QPoint position = event->position().toPoint();
-        const QPoint delta = dragOrigin_ - position;
-        dragOrigin_ = position;
-        ScrollBy(delta.x(), delta.y());
-        return;
-    }
+    const QPoint at = event->position().toPoint();
+    if (tracker_.MouseMove(at, event->buttons()) || ContinuePanning(at, event->buttons())) return;
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 void CVelloView::mouseReleaseEvent(QMouseEvent* event) {
-    if (panning_ && event->button() == Qt::LeftButton) {
-        panning_ = false;
-        if (cursorHidden_)
-            viewport()->setCursor(Qt::BlankCursor);
-        else
-            viewport()->unsetCursor();
-        return;
-    }
+    if (tracker_.MouseRelease(event->position().toPoint(), event->button()) || EndPanning(event->button())) return;
     QAbstractScrollArea::mouseReleaseEvent(event);
+}
+
+bool CVelloView::HasScrollBars() const {
+    return horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
+}
+
+bool CVelloView::CanTrackSelection() const {
+    const ViewerState& state = TheViewerState();
+    const bool animationPlays = state.animationPresent && !state.animationPaused;
+    return !HasScrollBars() && !state.currentPath.empty() && !state.fullscreen && !animationPlays && HasPixels() &&
+           !display_.isNull();
+}
+
+void CVelloView::RepaintSelection() { viewport()->update(); }
+
+void CVelloView::ShowTrackerCursor(std::optional<Qt::CursorShape> shape) {
+    if (cursorHidden_ || panning_) return;
+    if (shape)
+        viewport()->setCursor(*shape);
+    else
+        viewport()->unsetCursor();
+}
+
+void CVelloView::RestoreCursor() {
+    if (cursorHidden_)
+        viewport()->setCursor(Qt::BlankCursor);
+    else
+        viewport()->unsetCursor();
+}
+
+bool CVelloView::StartPanning(QPoint position, Qt::MouseButton button) {
+    if (button != Qt::LeftButton || !HasScrollBars()) return false;
+    panning_ = true;
+    dragOrigin_ = position;
+    viewport()->setCursor(Qt::SizeAllCursor);
+    return true;
+}
+
+bool CVelloView::ContinuePanning(QPoint position, Qt::MouseButtons held) {
+    if (!panning_ || !(held & Qt::LeftButton)) return false;
+    const QPoint delta = dragOrigin_ - position;
+    dragOrigin_ = position;
+    ScrollBy(delta.x(), delta.y());
+    return true;
+}
+
+bool CVelloView::EndPanning(Qt::MouseButton button) {
+    if (!panning_ || button != Qt::LeftButton) return false;
+    panning_ = false;
+    RestoreCursor();
+    return true;
 }
 
 void CVelloView::mouseDoubleClickEvent(QMouseEvent* event) {

@@ -16,6 +16,7 @@
 #include "ImageServices.h"
 #include "OverlayText.h"
 #include "PixelImage.h"
+#include "SelectionTracker.h"
 #include "VelloDoc.h"
 
 #include <QAbstractScrollArea>
@@ -75,7 +76,7 @@ struct ShowTimings {
     long long totalUs = 0;
 };
 
-class CVelloView : public QAbstractScrollArea {
+class CVelloView : public QAbstractScrollArea, private SelectionSurface {
     Q_OBJECT
 public:
     CVelloView(CVelloDoc& document, ViewHost& host, QWidget* parent = nullptr);
@@ -97,7 +98,13 @@ public:
     // Selects (top, left)-(right, bottom), 1-based and inclusive, clamped into the image; a rectangle
     // that collapses leaves no selection. Repaints.
     void SetSelection(long long top, long long left, long long right, long long bottom);
+    // Selects an image rectangle as it stands, clamped into the image; one that covers no pixel leaves
+    // no selection. Repaints.
+    void SelectImageRect(const ImageRect& rect);
+    // Removes the selection (ending a drag of it) and repaints.
     void ClearSelection();
+    // A selection drag is running (the mouse button is held on it).
+    [[nodiscard]] bool DraggingSelection() const { return tracker_.Dragging(); }
     [[nodiscard]] const PixelImage& Pixels() const { return pixels_; }
     // The block is the animation's canvas (a running or paused animation is shown).
     [[nodiscard]] bool ShowsAnimationCanvas() const { return pixelOwner_ == PixelOwner::Animation; }
@@ -121,6 +128,8 @@ public:
     // The zoom to convert between image and display pixels: the factor in effect, or 1 while a fit
     // request has not been turned into a factor yet (no image installed).
     [[nodiscard]] float EffectiveZoom() const;
+    // View pixels per image pixel: the zoom over the display image's device pixel ratio.
+    [[nodiscard]] double ViewScale() const;
 
     // The layout of the overlay for the present state (what paintEvent draws).
     [[nodiscard]] OverlayFacts CurrentOverlayFacts() const;
@@ -148,6 +157,19 @@ private:
     bool TakePixelOwnership();
     // The selection's view rectangle from its image rectangle, at the present zoom.
     void DeriveSelectionDisplay();
+    [[nodiscard]] bool HasScrollBars() const;
+    bool StartPanning(QPoint position, Qt::MouseButton button);
+    bool ContinuePanning(QPoint position, Qt::MouseButtons held);
+    bool EndPanning(Qt::MouseButton button);
+    void RestoreCursor();
+
+    // SelectionSurface: what the selection tracker asks of the view.
+    [[nodiscard]] bool CanTrackSelection() const override;
+    [[nodiscard]] QPoint SelectionOrigin() const override { return ImageOrigin(); }
+    [[nodiscard]] double SelectionScale() const override { return ViewScale(); }
+    [[nodiscard]] QSize SelectionImageSize() const override { return {pixels_.width, pixels_.height}; }
+    void RepaintSelection() override;
+    void ShowTrackerCursor(std::optional<Qt::CursorShape> shape) override;
     void UpdateScrollSize();
     void ScrollBy(int dx, int dy);
     void ScrollTo(int x, int y);
@@ -175,6 +197,7 @@ private:
     bool panning_ = false;
     QPoint dragOrigin_;
     ShowTimings timings_;
+    SelectionTracker tracker_;
 };
 
 }  // namespace brivel

@@ -5,6 +5,7 @@ namespace brivel {
 std::vector<CommandGroup> AllCommandGroups() {
     return {
         EditCommands(),
+        SelectionCommands(),
     };
 }
 

@@ -9,6 +9,9 @@ namespace brivel {
 // Rotations, flips, filters, dithering, transparency, drawing, resampling, joins.
 [[nodiscard]] CommandGroup EditCommands();
 
+// Select All, Custom Selection, the aspect ratios, Show Selected Colour, Clear.
+[[nodiscard]] CommandGroup SelectionCommands();
+
 // All groups, in no particular order; an id is bound in at most one of them.
 [[nodiscard]] std::vector<CommandGroup> AllCommandGroups();
 
