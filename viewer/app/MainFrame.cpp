@@ -148,6 +148,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     BuildStatusBar();
     state.frameWindow = this;
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::UpdateCommandStates);
+    connect(view_, &CVelloView::selectionChanged, this, &CMainFrame::RefreshCommandStates);
     UpdateCommandStates();
     view_->setFocus();
 }

@@ -63,8 +63,10 @@ bool SelectionTracker::MousePress(QPoint position, Qt::MouseButton button) {
         Begin(hit == TrackerHit::Middle ? Drag::Move : Drag::Resize, at);
         return true;
     }
+    const bool hadSelection = !objects.front().display.isEmpty();
     objects.assign(1, TrackerObject{});  // a new rectangle replaces the old one
     Begin(Drag::RubberBand, at);
+    if (hadSelection) surface_.SelectionChanged();
     return true;
 }
 
@@ -132,6 +134,7 @@ void SelectionTracker::Finish() {
         object.display = DisplayRectOf(object.image, scale);
     }
     surface_.RepaintSelection();
+    surface_.SelectionChanged();
 }
 
 void SelectionTracker::Abandon() {

@@ -33,6 +33,8 @@ public:
     [[nodiscard]] virtual double SelectionScale() const = 0;
     [[nodiscard]] virtual QSize SelectionImageSize() const = 0;
     virtual void RepaintSelection() = 0;
+    // The selection was replaced, changed or removed by the mouse.
+    virtual void SelectionChanged() = 0;
     // The cursor the tracker wants; nothing gives the view its own cursor back.
     virtual void ShowTrackerCursor(std::optional<Qt::CursorShape> shape) = 0;
 };

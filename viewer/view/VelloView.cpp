@@ -118,6 +118,7 @@ void CVelloView::SelectImageRect(const ImageRect& rect) {
     ClearSelection();
     document_.Selections().front().image = *clamped;
     DeriveSelectionDisplay();
+    emit selectionChanged();
 }
 
 void CVelloView::DeriveSelectionDisplay() {
@@ -167,8 +168,10 @@ double CVelloView::ViewScale() const {
 
 void CVelloView::ClearSelection() {
     tracker_.Abandon();
+    const bool had = HasSelection();
     document_.Selections().assign(1, TrackerObject{});
     viewport()->update();
+    if (had) emit selectionChanged();
 }
 
 QPoint CVelloView::ScrollPosition() const {

@@ -134,6 +134,10 @@ public:
     // The layout of the overlay for the present state (what paintEvent draws).
     [[nodiscard]] OverlayFacts CurrentOverlayFacts() const;
 
+signals:
+    // A selection appeared, changed or went away (the commands that need one are enabled anew).
+    void selectionChanged();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -169,6 +173,7 @@ private:
     [[nodiscard]] double SelectionScale() const override { return ViewScale(); }
     [[nodiscard]] QSize SelectionImageSize() const override { return {pixels_.width, pixels_.height}; }
     void RepaintSelection() override;
+    void SelectionChanged() override { emit selectionChanged(); }
     void ShowTrackerCursor(std::optional<Qt::CursorShape> shape) override;
     void UpdateScrollSize();
     void ScrollBy(int dx, int dy);
