@@ -225,6 +225,24 @@ TEST_F(SelectionTest, TheMouseDoesNotSelectWhereItShouldNot) {
     ASSERT_TRUE(TheViewerState().fullscreen);
     Drag({500, 300}, {600, 400});
     EXPECT_FALSE(frame->View()->HasSelection());
+    Key(Qt::Key_Escape);
+
+    // Nor while an animation plays; once it is paused the mouse selects again.
+    const std::string gif = dir.File("anim.gif");
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-delay", "10", "-size", "40x30", "xc:red", "xc:lime", "-loop",
+                                                    "0", gif}),
+              0);
+    UseList({gif});
+    ViewerState& state = TheViewerState();
+    state.zoom = state.lockedZoom = 1.0f;  // an animation keeps the zoom it finds
+    frame->OpenFile(gif);
+    ASSERT_TRUE(state.animationPresent);
+    Drag({5, 5}, {20, 20});
+    EXPECT_FALSE(frame->View()->HasSelection());
+    state.animationPaused = 1;
+    Drag({5, 5}, {20, 20});
+    EXPECT_EQ(Selected(), (ImageRect{5, 5, 20, 20}));
+    state.animationPaused = 0;
 }
 
 TEST_F(SelectionTest, SelectAllCoversTheImage) {
