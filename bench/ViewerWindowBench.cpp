@@ -120,6 +120,18 @@ void Capture(const QString& out) {
     QProcess::execute(QStringLiteral("/usr/bin/import"), {QStringLiteral("-window"), QStringLiteral("root"), out});
 }
 
+// A rubber band over the middle of the shown image, dragged with the mouse.
+void DragSelection(CMainFrame& frame) {
+    QWidget* port = frame.View()->viewport();
+    const QSize shown = frame.View()->PaintedSize();
+    const QPoint from(shown.width() / 4, shown.height() / 4);
+    const QPoint to(shown.width() * 3 / 4, shown.height() * 2 / 3);
+    QTest::mousePress(port, Qt::LeftButton, {}, from);
+    QTest::mouseMove(port, (from + to) / 2);
+    QTest::mouseMove(port, to);
+    QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+}
+
 int RunShots(const QString& photo, const QString& prefix) {
     CMainFrame frame;
     frame.ShowMaximizedOnScreen();
@@ -129,6 +141,8 @@ int RunShots(const QString& photo, const QString& prefix) {
     Capture(prefix + QStringLiteral("-100.png"));
     frame.RunCommand(4021);  // fit to screen
     Capture(prefix + QStringLiteral("-fitted.png"));
+    DragSelection(frame);
+    Capture(prefix + QStringLiteral("-selection.png"));
     frame.RunCommand(4022);  // fullscreen
     frame.RunCommand(4034);  // overlay: the name
     frame.RunCommand(4034);  // and the details
