@@ -16,6 +16,16 @@
  *   int bvSaveImage(const char* path, int width, int height, const void* pixels);
  *       Writes the pixels (same layout) to the path; non-zero on success.
  *
+ * and optionally:
+ *
+ *   int bvSaveImageWithOptions(const char* path, int width, int height, const void* pixels,
+ *                              const BvSaveOptions* options);
+ *       As bvSaveImage, with the choices of the conversion ("-quality", "-lossless"). When a plug-in
+ *       exports it and the viewer has choices to pass, the viewer calls it instead of bvSaveImage;
+ *       otherwise (a plug-in without it, or the save dialog, which has no such choices) bvSaveImage is
+ *       called as before. `options` may be NULL, meaning the plug-in's defaults. A plug-in reads only
+ *       the fields that `options->size` covers, so records of later versions may grow at the end.
+ *
  * The viewer loads each plug-in once and never unloads it.
  */
 #ifndef BRIVEL_PLUGIN_H
@@ -37,9 +47,17 @@ typedef struct BvPluginInfo {
     int flags;         /* 0 before the call */
 } BvPluginInfo;
 
+typedef struct BvSaveOptions {
+    int size;     /* sizeof(BvSaveOptions) as the caller knows it */
+    int quality;  /* 1..100, higher keeps more; 0: the plug-in's default */
+    int lossless; /* non-zero: every pixel must come back exactly */
+} BvSaveOptions;
+
 typedef void (*BvGetPluginInfoFunction)(BvPluginInfo* info);
 typedef void* (*BvLoadImageFunction)(const char* path, int* width, int* height);
 typedef int (*BvSaveImageFunction)(const char* path, int width, int height, const void* pixels);
+typedef int (*BvSaveImageWithOptionsFunction)(const char* path, int width, int height, const void* pixels,
+                                              const BvSaveOptions* options);
 
 #ifdef __cplusplus
 }

@@ -108,7 +108,9 @@ void ConvertFile(const std::string& input, const std::string& output, bool lossl
     } else if (extension == ".jpg" || extension == ".jpeg") {
         (void)SaveJpeg(image, ConversionJpegQuality(quality), output);
     } else if (CanPluginSaveExtension(extension)) {
-        (void)SaveWithPlugin(image, output);
+        // As for WebP, a "-quality" outside 1..100 (0 when it was not given) leaves the encoder's default.
+        const PluginSaveOptions options{quality >= 1 && quality <= 100 ? quality : 0, lossless};
+        (void)SaveWithPlugin(image, output, &options);
     } else if (extension == ".qoi") {
         (void)SaveQoi(image, output);
     } else if (const int format = FreeImageFormatOf(extension); format != -2) {

@@ -34,6 +34,13 @@ std::string ExtensionKey(const std::string& extension, DispatchMode mode) {
     return mode.exactCase ? extension : ToLowerAscii(extension);
 }
 
+// An image plug-in's reading of the path, for extensions that also have a built-in route (the
+// plug-in table is filled while the filters are built).
+PixelImage LoadWithPluginFirst(const std::string& path) {
+    (void)TheFormatFilters();
+    return LoadWithPlugin(path);
+}
+
 // The decoder of content recognised under another extension (a negative file type code). -10 is not
 // one of them: LuraWave content goes by its extension.
 PixelImage DecodeByContent(int code, const std::string& path, const std::string& extension, DispatchMode mode) {
@@ -51,8 +58,15 @@ PixelImage DecodeByContent(int code, const std::string& path, const std::string&
         case -kTypeQoi:
             return LoadQoi(path);
         case -kTypeVideo: {
-            // "ftyp" content: an AVIF file when it is named so, else (or when avifdec gives nothing) a video.
-            if (ExtensionKey(extension, mode) == ".avif") {
+            // "ftyp" content: a still image (AVIF, HEIC, a camera's CR3) when a plug-in reads its
+            // extension, then AVIF through avifdec when it is named so, else (or when those give
+            // nothing) a video.
+            const std::string key = ExtensionKey(extension, mode);
+            if (key != ".mp4" && key != ".webm") {
+                PixelImage image = LoadWithPluginFirst(path);
+                if (!image.IsNull()) return image;
+            }
+            if (key == ".avif") {
                 PixelImage image = LoadAvif(path);
                 if (!image.IsNull()) return image;
             }
@@ -73,7 +87,11 @@ PixelImage DecodeByExtension(const std::string& path, const std::string& extensi
     if (key == ".gif") return LoadGif(path, mode.animate);
     if (key == ".ico") return LoadIco(path);
     if (key == ".lwf") return ReadLuraWave(path);
-    if (key == ".avif") return LoadAvif(path);
+    if (key == ".avif") {
+        // A plug-in decodes in process; the outside avifdec stays the fallback.
+        PixelImage image = LoadWithPluginFirst(path);
+        return image.IsNull() ? LoadAvif(path) : image;
+    }
     if (key == ".mp4" || key == ".webm") return OpenOrNextVideoFrame(path, mode.animate);
     if (key == ".svg") return LoadSvg(path, 0, 0);
     if (key == ".svgz") return LoadSvgz(path, 0, 0);

@@ -125,8 +125,9 @@ bool CanPluginSave(const std::string& pathOrExtension) {
     return entry != table.end() && (entry->flags & BV_PLUGIN_CAN_SAVE) != 0;
 }
 
-const char* SaveWithPlugin(const PixelImage& image, const std::string& path) {
+const char* SaveWithPlugin(const PixelImage& image, const std::string& path, const PluginSaveOptions* options) {
     BvSaveImageFunction save = nullptr;
+    BvSaveImageWithOptionsFunction saveWithOptions = nullptr;
     {
         std::lock_guard guard(tableLock);
         if (table.empty()) return "Format not supported";
@@ -134,11 +135,23 @@ const char* SaveWithPlugin(const PixelImage& image, const std::string& path) {
         for (const PluginEntry& e : table) {
             if (ToLowerAscii(e.extension) != key || !(e.flags & BV_PLUGIN_CAN_SAVE)) continue;
             save = reinterpret_cast<BvSaveImageFunction>(dlsym(e.library, "bvSaveImage"));
-            if (save) break;
+            if (!save) continue;
+            // The optional export only counts beside the required one of the same library.
+            if (options)
+                saveWithOptions =
+                    reinterpret_cast<BvSaveImageWithOptionsFunction>(dlsym(e.library, "bvSaveImageWithOptions"));
+            break;
         }
     }
     if (!save) return "Format not supported";
-    return save(path.c_str(), image.width, image.height, image.pixels) ? nullptr : "Could not save";
+    int saved = 0;
+    if (saveWithOptions) {
+        const BvSaveOptions record{static_cast<int>(sizeof(BvSaveOptions)), options->quality, options->lossless ? 1 : 0};
+        saved = saveWithOptions(path.c_str(), image.width, image.height, image.pixels, &record);
+    } else {
+        saved = save(path.c_str(), image.width, image.height, image.pixels);
+    }
+    return saved ? nullptr : "Could not save";
 }
 
 }  // namespace brivel

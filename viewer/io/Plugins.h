@@ -29,7 +29,15 @@ void ForgetPlugins();
 // True when the first plug-in whose extension matches (the path's text after its last dot, or the
 // whole text) can save.
 [[nodiscard]] bool CanPluginSave(const std::string& pathOrExtension);
-// Null on success, else "Format not supported" or "Could not save".
-[[nodiscard]] const char* SaveWithPlugin(const PixelImage& image, const std::string& path);
+// What the conversion asks of a plug-in that takes save options (bvSaveImageWithOptions).
+struct PluginSaveOptions {
+    int quality = 0;  // 1..100; 0: the plug-in's default
+    bool lossless = false;
+};
+
+// Null on success, else "Format not supported" or "Could not save". With `options`, a plug-in that
+// exports bvSaveImageWithOptions gets them; every other call goes to bvSaveImage.
+[[nodiscard]] const char* SaveWithPlugin(const PixelImage& image, const std::string& path,
+                                         const PluginSaveOptions* options = nullptr);
 
 }  // namespace brivel
