@@ -9,6 +9,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools
   libwebp-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libqoi-dev
   librsvg2-dev libsdl2-dev
+  # the image plug-ins (each is built only where its library is present)
+  libheif-dev libjxl-dev libraw-dev libavif-dev
   # tests, benchmarks, fuzzing, tooling
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format clang-tidy
@@ -17,6 +19,7 @@ PACKAGES=(
   # oracles and peers of the tests and benchmarks
   libgif-dev libexif-dev exiv2 libimage-exiftool-perl webp libjpeg-turbo-progs imagemagick gifsicle
   librsvg2-bin libvips-tools hyperfine
+  libheif-examples libjxl-tools libraw-bin libtiff-dev
   # a display for the window tests and screenshots
   xvfb xauth
 )

@@ -98,7 +98,7 @@ PixelImage LoadFile(const char* path) {
 }
 
 bool SaveFile(const char* path, const PixelImage& image, const SaveChoices& choices) {
-    const bool alpha = HasTransparency(image);
+    const bool alpha = HasMeaningfulAlpha(image);
     const avifPixelFormat format = choices.lossless ? AVIF_PIXEL_FORMAT_YUV444 : AVIF_PIXEL_FORMAT_YUV420;
     std::unique_ptr<avifImage, ImageFree> encoded(
         avifImageCreate(static_cast<std::uint32_t>(image.width), static_cast<std::uint32_t>(image.height), 8, format));

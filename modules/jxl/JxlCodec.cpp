@@ -94,7 +94,7 @@ PixelImage LoadFile(const char* path) {
 }
 
 bool SaveFile(const char* path, const PixelImage& image, const SaveChoices& choices) {
-    const bool alpha = HasTransparency(image);
+    const bool alpha = HasMeaningfulAlpha(image);
     const std::size_t count = image.PixelCount();
     std::vector<std::uint8_t> rgba(count * 4);
     std::memcpy(rgba.data(), image.pixels, rgba.size());

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <thread>
 
+#include "ImageHelpers.h"
+
 namespace brivel::plugin {
 namespace {
 
@@ -76,12 +78,7 @@ bool WriteWholeFile(const char* path, const std::uint8_t* bytes, std::size_t siz
     return ok;
 }
 
-bool HasTransparency(const PixelImage& image) {
-    const std::size_t count = image.PixelCount();
-    for (std::size_t i = 0; i < count; ++i)
-        if (AlphaOf(image.pixels[i]) != 255) return true;
-    return false;
-}
+bool HasMeaningfulAlpha(const PixelImage& image) { return HasVaryingAlpha(image.pixels, image.width, image.height); }
 
 int WorkerThreads() {
     const unsigned cores = std::thread::hardware_concurrency();

@@ -42,8 +42,10 @@ enum class Orientation {
 // Writes the bytes as the file's whole content. On failure the partly written file is removed.
 [[nodiscard]] bool WriteWholeFile(const char* path, const std::uint8_t* bytes, std::size_t size);
 
-// True when some pixel is not fully opaque.
-[[nodiscard]] bool HasTransparency(const PixelImage& image);
+// True when the image's alpha bytes carry information. The viewer's images of formats without
+// transparency (JPEG, PNG without alpha, ...) leave 0 in every alpha byte, so only alpha that varies
+// counts; such images are saved opaque.
+[[nodiscard]] bool HasMeaningfulAlpha(const PixelImage& image);
 
 // The threads a codec may use: every core of the machine.
 [[nodiscard]] int WorkerThreads();

@@ -324,6 +324,29 @@ TEST_F(PluginFormats, AvifSavesLosslessAndByQuality) {
     FreeImage(image);
 }
 
+TEST_F(PluginFormats, ImagesWithoutMeaningfulAlphaAreSavedOpaque) {
+    // Decoders of opaque formats leave 0 in every alpha byte: that is no transparency to keep.
+    int ran = 0;
+    for (const auto& [extension, decoder] : std::vector<std::pair<std::string, std::string>>{
+             {"jxl", "/usr/bin/djxl"}, {"avif", "/usr/bin/avifdec"}}) {
+        SCOPED_TRACE(extension);
+        if (!test::HasPlugin(extension) || !test::HasTool(decoder)) continue;
+        ++ran;
+        PixelImage image = AllocateImage(24, 16);
+        for (std::size_t i = 0; i < image.PixelCount(); ++i) image.pixels[i] = 0x00000000u | (i * 0x030507u & 0xFFFFFFu);
+        const PluginSaveOptions lossless{0, true};
+        const std::string path = File("zero-alpha." + extension);
+        ASSERT_EQ(SaveWithPlugin(image, path, &lossless), nullptr);
+        ASSERT_TRUE(test::Tool(decoder, {path, path + ".png"}));
+        const RgbaImage back = test::DecodeWithImageMagick(path + ".png");
+        ASSERT_EQ(back.width, 24);
+        EXPECT_EQ(test::MaxChannelDifference(image, back, false), 0);
+        for (int i = 0; i < 24 * 16; ++i) EXPECT_EQ(back.rgba[i * 4 + 3], 255) << i;
+        FreeImage(image);
+    }
+    if (ran == 0) GTEST_SKIP() << "no saving plug-in is built";
+}
+
 // ---- Hostile files ----
 
 TEST_F(PluginFormats, DamagedFilesGiveNothing) {
