@@ -46,11 +46,14 @@ protected:
     RgbaImage source;
 };
 
-// Pixels of ours against an oracle's decode: -1 when the sizes differ.
+// The largest channel difference of ours against an oracle's decode; sizes that differ count as a
+// difference larger than any channel can have, so no bound accepts them.
+constexpr int kSizesDiffer = 1000;
 int Difference(const PixelImage& ours, const std::string& oraclePath, bool alpha = true) {
     const RgbaImage oracle = test::DecodeWithImageMagick(oraclePath);
     EXPECT_GT(oracle.width, 0) << oraclePath;
-    return test::MaxChannelDifference(ours, oracle, alpha);
+    const int difference = test::MaxChannelDifference(ours, oracle, alpha);
+    return difference < 0 ? kSizesDiffer : difference;
 }
 
 // ---- HEIF ----
@@ -74,7 +77,7 @@ TEST_F(PluginFormats, HeicMatchesHeifConvertIncludingAlphaAndDeepSamples) {
         ASSERT_TRUE(test::Tool("/usr/bin/heif-convert", {"--quiet", heic, File(c.name + ".oracle.png")}));
         LoadedImage ours{LoadWithPlugin(heic)};
         ASSERT_FALSE(ours.image.IsNull());
-        EXPECT_EQ(Difference(ours.image, File(c.name + ".oracle.png")), c.deep ? 1 : 0);
+        EXPECT_LE(Difference(ours.image, File(c.name + ".oracle.png")), c.deep ? 1 : 0);
     }
 }
 
@@ -361,9 +364,11 @@ TEST_F(PluginFormats, DamagedFilesGiveNothing) {
         {"avif", "/usr/bin/avifenc", {"{in}", "{out}"}},
     };
     const std::string png = Source("s.png", 40, 30, false);
+    int ran = 0;
     for (const Format& f : formats) {
         SCOPED_TRACE(f.extension);
         if (!test::HasPlugin(f.extension) || !test::HasTool(f.encoder)) continue;
+        ++ran;
         const std::string good = File("good." + f.extension);
         std::vector<std::string> args = f.arguments;
         for (std::string& a : args) a = a == "{in}" ? png : a == "{out}" ? good : a;
@@ -391,6 +396,7 @@ TEST_F(PluginFormats, DamagedFilesGiveNothing) {
         if (!image.IsNull()) EXPECT_EQ(image.width, 40);
         FreeImage(image);
     }
+    if (ran == 0) GTEST_SKIP() << "none of these plug-ins is built";
 }
 
 // ---- Routing through the viewer's dispatchers ----
