@@ -3,8 +3,9 @@
 # here, one hyperfine comparison per format (medians in bench/README.md); then AVIF in process
 # against the avifdec route of the viewer (`Brivel -convert` to BGRA, with and without plug-ins).
 #
-#   bash bench/plugins-bench.sh BUILD_DIR   (BUILD_DIR configured with -DBRIVEL_BENCH=ON; needs
-#                                           bench_plugin_load, Brivel and the plug-ins built)
+#   bash bench/plugins-bench.sh BUILD_DIR [RESULT_DIR]
+#       BUILD_DIR configured with -DBRIVEL_BENCH=ON, with bench_plugin_load, Brivel and the plug-ins
+#       built; the hyperfine JSON of each comparison goes to RESULT_DIR.
 set -euo pipefail
 build=$(realpath "${1:-build}")
 loader="$build/bench/bench_plugin_load"
@@ -12,6 +13,25 @@ plugins="$build/bin/plugins"
 work=$(mktemp -d /dev/shm/brivel-plugin-bench.XXXXXX)  # tmpfs: outputs cost no disk writes
 trap 'rm -rf "$work"' EXIT
 runs=(--warmup 2 --runs 10 --style basic)
+results=$(realpath "${2:-.}")  # where the JSON of each comparison goes
+
+# Prints the median of each command of a hyperfine JSON export and the ratio to the first.
+medians() {
+  python3 - "$1" <<'PY'
+import json, statistics, sys
+rows = json.load(open(sys.argv[1]))["results"]
+first = statistics.median(rows[0]["times"])
+for row in rows:
+    m = statistics.median(row["times"])
+    print(f"  median {row['command']:<14} {m:7.3f} s   {m / first:5.2f}x of {rows[0]['command']}")
+PY
+}
+compare() {  # compare NAME hyperfine-arguments...
+  local name=$1; shift
+  echo "== $name =="
+  hyperfine "${runs[@]}" --export-json "$results/$name.json" "$@" >/dev/null
+  medians "$results/$name.json"
+}
 
 # A 4000 x 3000 photo-like source: smooth fractal colour with fine noise.
 /usr/bin/convert -size 4000x3000 -seed 7 plasma:fractal -blur 0x1 -attenuate 0.2 +noise Gaussian \
@@ -58,21 +78,16 @@ with open(sys.argv[2], "wb") as out:
     out.write(struct.pack("<I", 0))
 PY
 
-echo "== HEIC: plug-in vs heif-convert (to Y4M on tmpfs) =="
-hyperfine "${runs[@]}" -n plugin "$loader $plugins/heic.so $work/photo.heic" \
+compare heic -n plugin "$loader $plugins/heic.so $work/photo.heic" \
   -n heif-convert "heif-convert --quiet $work/photo.heic $work/out.y4m"
-echo "== JPEG XL: plug-in vs djxl (no output) =="
-hyperfine "${runs[@]}" -n plugin "$loader $plugins/jxl.so $work/photo.jxl" -n djxl "djxl $work/photo.jxl"
-echo "== AVIF: plug-in vs avifdec -j all (to Y4M on tmpfs) =="
-hyperfine "${runs[@]}" -n plugin "$loader $plugins/avif.so $work/photo.avif" \
+compare jxl -n plugin "$loader $plugins/jxl.so $work/photo.jxl" -n djxl "djxl $work/photo.jxl"
+compare avif -n plugin "$loader $plugins/avif.so $work/photo.avif" \
   -n avifdec "avifdec -j all $work/photo.avif $work/out.y4m"
-echo "== DNG (developed): plug-in vs dcraw_emu -w (PPM to /dev/null) =="
-hyperfine "${runs[@]}" -n plugin "$loader $plugins/dng.so $work/photo.dng" \
+compare dng -n plugin "$loader $plugins/dng.so $work/photo.dng" \
   -n dcraw_emu "sh -c 'dcraw_emu -w -Z - $work/photo.dng > /dev/null'"
 
-echo "== AVIF in the viewer: Brivel -convert to BGRA, plug-in vs avifdec route =="
 mkdir -p "$work/config-plugin/Brivel" "$work/config-avifdec/Brivel" "$work/no-plugins"
 printf '[Settings]\nPluginsPath=%s\n' "$work/no-plugins" > "$work/config-avifdec/Brivel/Brivel Viewer.conf"
-hyperfine "${runs[@]}" \
+compare avif-in-viewer \
   -n plugin "XDG_CONFIG_HOME=$work/config-plugin $build/bin/Brivel -convert $work/photo.avif $work/out1.bgra -overwrite" \
   -n avifdec-route "XDG_CONFIG_HOME=$work/config-avifdec $build/bin/Brivel -convert $work/photo.avif $work/out2.bgra -overwrite"
