@@ -49,15 +49,33 @@ std::string TempTemplate(const std::string& path, const std::string& tag) {
     return folder + ".brivel" + tag + "XXXXXX";
 }
 
-}  // namespace
+// The process's umask, read without changing it (umask(2) would, for a moment, for every thread).
+mode_t CurrentUmask() {
+    mode_t mask = 022;
+    if (std::FILE* status = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status)) {
+            unsigned value = 0;
+            if (std::sscanf(line, "Umask: %o", &value) == 1) {
+                mask = static_cast<mode_t>(value & 0777);
+                break;
+            }
+        }
+        std::fclose(status);
+    }
+    return mask;
+}
 
-void SetReplaceWriteFunctionForTesting(WriteFunction function) { g_write = function ? function : &PlainWrite; }
+// What the new content takes over from the file it replaces: permissions, owner and group always,
+// the modification time only when asked. Null: a new file.
+struct Inherited {
+    const struct stat* old = nullptr;
+    bool keepTime = false;
+};
 
-bool ReplaceFileAtomically(const std::string& path, const unsigned char* data, std::size_t size,
-                           const std::string& tempTag) {
-    struct stat source {};
-    if (::stat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode)) return false;
-
+// The common path of both writers: temporary file, content, attributes, flush, one rename.
+bool WriteThroughTemporary(const std::string& path, const unsigned char* data, std::size_t size,
+                           const std::string& tempTag, Inherited inherited) {
     std::string name = TempTemplate(path, tempTag);
     std::vector<char> buffer(name.begin(), name.end());
     buffer.push_back('\0');
@@ -71,12 +89,19 @@ bool ReplaceFileAtomically(const std::string& path, const unsigned char* data, s
         return false;
     };
     if (!WriteAll(fd, data, size)) return fail(true);
-    // Owner and group where we may (only root may give a file away; a group we belong to works),
-    // then the permission bits, then the modification time; the access time stays as it is.
-    if (::fchown(fd, source.st_uid, source.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), source.st_gid);
-    if (::fchmod(fd, source.st_mode & 07777) != 0) return fail(true);
-    const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
-    if (::futimens(fd, times) != 0) return fail(true);
+    if (inherited.old) {
+        const struct stat& old = *inherited.old;
+        // Owner and group where we may (only root may give a file away; a group we belong to works),
+        // then the permission bits, then the modification time; the access time stays as it is.
+        if (::fchown(fd, old.st_uid, old.st_gid) != 0) (void)::fchown(fd, static_cast<uid_t>(-1), old.st_gid);
+        if (::fchmod(fd, old.st_mode & 07777) != 0) return fail(true);
+        if (inherited.keepTime) {
+            const struct timespec times[2] = {{0, UTIME_OMIT}, old.st_mtim};
+            if (::futimens(fd, times) != 0) return fail(true);
+        }
+    } else if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) {  // mkstemp made it private
+        return fail(true);
+    }
     if (::fsync(fd) != 0) return fail(true);
     if (::close(fd) != 0) return fail(false);
     if (::rename(name.c_str(), path.c_str()) != 0) return fail(false);
@@ -88,6 +113,33 @@ bool ReplaceFileAtomically(const std::string& path, const unsigned char* data, s
         ::close(folder);
     }
     return true;
+}
+
+}  // namespace
+
+void SetReplaceWriteFunctionForTesting(WriteFunction function) { g_write = function ? function : &PlainWrite; }
+
+bool ReplaceFileAtomically(const std::string& path, const unsigned char* data, std::size_t size,
+                           const std::string& tempTag) {
+    struct stat source {};
+    if (::stat(path.c_str(), &source) != 0 || !S_ISREG(source.st_mode)) return false;
+    return WriteThroughTemporary(path, data, size, tempTag, {&source, true});
+}
+
+bool WriteFileAtomically(const std::string& path, const unsigned char* data, std::size_t size,
+                         const std::string& tempTag) {
+    struct stat old {};
+    if (::stat(path.c_str(), &old) != 0) {
+        if (errno != ENOENT) return false;
+        return WriteThroughTemporary(path, data, size, tempTag, {});
+    }
+    if (!S_ISREG(old.st_mode)) return false;
+    // Replace the file a link points to, not the link.
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return false;
+    const std::string target = resolved;
+    std::free(resolved);
+    return WriteThroughTemporary(target, data, size, tempTag, {&old, false});
 }
 
 }  // namespace brivel

@@ -13,6 +13,15 @@ namespace brivel {
 [[nodiscard]] bool ReplaceFileAtomically(const std::string& path, const unsigned char* data, std::size_t size,
                                          const std::string& tempTag);
 
+// Writes `data` as the whole content of `path`, which may or may not exist yet, through a temporary
+// file in the same folder and one rename: readers see the old content or the new, never a part, and
+// a failure leaves the old file (or no file) as it was. An existing file keeps its permissions (and
+// owner, where allowed) but is otherwise new: its modification time is now. A new file gets the
+// permissions a plain create would (0666 less the umask). A symbolic link stays a link; the file it
+// points to gets the content.
+[[nodiscard]] bool WriteFileAtomically(const std::string& path, const unsigned char* data, std::size_t size,
+                                       const std::string& tempTag);
+
 // Test hook: when set, the temporary file is written through this function instead of write(2), so
 // tests can inject a failing write (a full disk) on any file system. Returns bytes written or -1.
 using WriteFunction = long (*)(int fd, const void* data, std::size_t size);

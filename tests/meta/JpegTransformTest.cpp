@@ -3,6 +3,7 @@
 #include "ExifReader.h"
 #include "FileType.h"
 #include "JpegFixtures.h"
+#include "JpegScanCheck.h"
 #include "JpegTransform.h"
 #include "TestSupport.h"
 
@@ -295,6 +296,142 @@ TEST(JpegTransform, CropAndGrayscaleIntoTheCurrentFileOnlyOnSuccess) {
     tjDestroy(handle);
     EXPECT_EQ(sampling, TJSAMP_GRAY);
     EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"a.jpg", "a_crop.jpg"}));
+}
+
+// --- Warnings that lose nothing against damage that would ---
+
+// The length of the first segment after the SOI (the JFIF APP0 of TurboJPEG's files) ends it.
+std::size_t EndOfFirstSegment(const std::string& jpeg) {
+    return 4 + ((static_cast<unsigned char>(jpeg[4]) << 8) | static_cast<unsigned char>(jpeg[5]));
+}
+
+std::string WithStrayBytesBetweenSegments(const std::string& jpeg) {
+    const std::size_t end = EndOfFirstSegment(jpeg);
+    return jpeg.substr(0, end) + std::string("\x12\x34\x00\x56", 4) + jpeg.substr(end);
+}
+
+std::string WithJfifVersion2(const std::string& jpeg) {
+    std::string changed = jpeg;
+    changed[11] = 2;  // FFD8 FFE0 length "JFIF\0" major
+    return changed;
+}
+
+std::string Truncated(const std::string& jpeg) { return jpeg.substr(0, jpeg.size() * 2 / 3); }
+
+// The scan ends early but the file is closed properly: an end marker in the middle of the data.
+std::string ScanCutShort(const std::string& jpeg) { return jpeg.substr(0, jpeg.size() / 2) + "\xFF\xD9"; }
+
+struct DamageCase {
+    const char* name;
+    std::string (*make)(const std::string&);
+    ScanCheck expected;
+};
+
+const DamageCase kDamageCases[] = {
+    {"StrayBytesBetweenSegments", WithStrayBytesBetweenSegments, ScanCheck::Intact},
+    {"UnknownJfifVersion", WithJfifVersion2, ScanCheck::Intact},
+    {"Truncated", Truncated, ScanCheck::Damaged},
+    {"ScanCutShort", ScanCutShort, ScanCheck::Damaged},
+};
+
+class DamageTest : public ::testing::TestWithParam<DamageCase> {};
+
+TEST_P(DamageTest, InPlaceRotationRefusesOnlyLostData) {
+    const DamageCase& c = GetParam();
+    const std::string whole = MakeJpeg(256, 192, TJSAMP_420);
+    const std::string damaged = c.make(whole);
+    ASSERT_NE(damaged, whole);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(damaged.data());
+    EXPECT_EQ(CheckJpegScan(bytes, damaged.size()), c.expected);
+
+    test::TempDir dir;
+    const std::string path = dir.File("a.jpg");
+    WriteFile(path, damaged);
+    const bool rotated = RotateJpegFile(path, 90);
+    EXPECT_EQ(rotated, c.expected == ScanCheck::Intact);
+    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"a.jpg"});
+    if (!rotated) {
+        EXPECT_EQ(ReadFile(path), damaged);
+        EXPECT_FALSE(LosslessGrayscaleFile(path, path));
+        EXPECT_EQ(ReadFile(path), damaged);
+        return;
+    }
+    // What jpegtran makes of the same file, pixel for pixel.
+    if (!fs::exists(kJpegtran)) GTEST_SKIP() << "jpegtran not installed";
+    WriteFile(dir.File("in.jpg"), damaged);
+    // jpegtran reports the warning with status 2 and writes its result all the same.
+    const int status = test::RunProgram(kJpegtran, {"-rotate", "90", "-trim", "-copy", "all", "-outfile",
+                                                    dir.File("theirs.jpg"), dir.File("in.jpg")});
+    ASSERT_TRUE(status == 0 || status == 2) << status;
+    const auto ours = DecodeJpeg(ReadFile(path)), theirs = DecodeJpeg(ReadFile(dir.File("theirs.jpg")));
+    ASSERT_FALSE(ours.rgb.empty());
+    EXPECT_EQ(ours.width, 192);
+    EXPECT_EQ(ours.height, 256);
+    EXPECT_TRUE(ours.rgb == theirs.rgb);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, DamageTest, ::testing::ValuesIn(kDamageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(JpegScanCheck, NotAJpegIsNeverIntact) {
+    for (const std::string garbage : {"\xFF\xD8 garbage", "no marker at all"})
+        EXPECT_NE(CheckJpegScan(reinterpret_cast<const unsigned char*>(garbage.data()), garbage.size()), ScanCheck::Intact)
+            << garbage;
+    EXPECT_EQ(CheckJpegScan(nullptr, 0), ScanCheck::Unreadable);
+}
+
+// --- Crop and grayscale into a file that exists: replaced whole, or not at all ---
+
+long FailingWriteForChosen(int, const void*, std::size_t) {
+    errno = ENOSPC;
+    return -1;
+}
+
+TEST(JpegTransformChosenFile, AFailedTransformLeavesTheChosenFileAsItWas) {
+    test::TempDir dir;
+    const std::string current = dir.File("a.jpg");
+    const std::string other = dir.File("other.jpg");
+    WriteFile(current, MakeJpeg(64, 48, TJSAMP_420));
+    WriteFile(other, "the user's other file");
+    EXPECT_FALSE(LosslessCropFile(current, other, "10x10+200+0"));  // outside the image
+    EXPECT_EQ(ReadFile(other), "the user's other file");
+    WriteFile(dir.File("garbage.jpg"), "not a jpeg");
+    EXPECT_FALSE(LosslessGrayscaleFile(dir.File("garbage.jpg"), other));
+    EXPECT_EQ(ReadFile(other), "the user's other file");
+    // A failing write (a full disk) as well.
+    SetReplaceWriteFunctionForTesting(&FailingWriteForChosen);
+    EXPECT_FALSE(LosslessGrayscaleFile(current, other));
+    SetReplaceWriteFunctionForTesting(nullptr);
+    EXPECT_EQ(ReadFile(other), "the user's other file");
+    // And a new file is not created at all.
+    EXPECT_FALSE(LosslessCropFile(current, dir.File("new.jpg"), "10x10+200+0"));
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"a.jpg", "garbage.jpg", "other.jpg"}));
+}
+
+TEST(JpegTransformChosenFile, ReplacingKeepsPermissionsAndLinks) {
+    test::TempDir dir;
+    const std::string current = dir.File("a.jpg");
+    WriteFile(current, MakeJpeg(64, 48, TJSAMP_420));
+    const std::string target = dir.File("target.jpg");
+    WriteFile(target, "old");
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(::symlink(target.c_str(), dir.File("link.jpg").c_str()), 0);
+    ASSERT_TRUE(LosslessCropFile(current, dir.File("link.jpg"), CropRegionText(16, 16, 48, 32)));
+    EXPECT_TRUE(fs::is_symlink(dir.File("link.jpg")));
+    const auto cropped = DecodeJpeg(ReadFile(target));
+    EXPECT_EQ(cropped.width, 32);
+    EXPECT_EQ(cropped.height, 16);
+    struct stat st {};
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // A damaged source may still be copied out into another file: the source itself stays as it is.
+    const std::string truncated = Truncated(MakeJpeg(256, 192, TJSAMP_420));
+    WriteFile(current, truncated);
+    EXPECT_TRUE(LosslessGrayscaleFile(current, dir.File("gray.jpg")));
+    EXPECT_EQ(ReadFile(current), truncated);
+    EXPECT_FALSE(LosslessGrayscaleFile(current, current));
+    EXPECT_EQ(ReadFile(current), truncated);
+    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"a.jpg", "gray.jpg", "link.jpg", "target.jpg"}));
 }
 
 // --- The source survives every failure, and nothing is left behind ---

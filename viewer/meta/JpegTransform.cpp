@@ -5,6 +5,7 @@
 #include "ExifOrientation.h"
 #include "ExifReader.h"
 #include "FileType.h"
+#include "JpegScanCheck.h"
 
 #include <turbojpeg.h>
 
@@ -109,8 +110,11 @@ struct TjFreer {
 };
 using TjBuffer = std::unique_ptr<unsigned char, TjFreer>;
 
-// The transform itself. On success `output` holds the new file of `outputSize` bytes.
-bool RunTransform(const unsigned char* data, std::size_t size, const TransformRequest& request, bool stopOnWarning,
+// The transform itself. On success `output` holds the new file of `outputSize` bytes. The library
+// warns and goes on where a file is damaged; with `refuseDamaged` a source whose image data would be
+// partly replaced by filler is refused, while harmless warnings (stray bytes between segments, as
+// many cameras write) are let through.
+bool RunTransform(const unsigned char* data, std::size_t size, const TransformRequest& request, bool refuseDamaged,
                   TjBuffer& output, unsigned long& outputSize) {
     if (!data || size == 0) return false;
     std::unique_ptr<void, HandleCloser> handle(tjInitTransform());
@@ -150,14 +154,14 @@ bool RunTransform(const unsigned char* data, std::size_t size, const TransformRe
 
     unsigned char* buffer = nullptr;
     unsigned long bufferSize = 0;
-    const int flags = stopOnWarning ? TJFLAG_STOPONWARNING : 0;
-    const int status = tjTransform(handle.get(), data, size, 1, &buffer, &bufferSize, &transform, flags);
+    const int status = tjTransform(handle.get(), data, size, 1, &buffer, &bufferSize, &transform, 0);
     output.reset(buffer);
     if (status != 0) {
         DebugMessage("lossless transform", tjGetErrorStr2(handle.get()));
-        // Without the stop flag a warning still leaves a complete output, as jpegtran's would be.
-        if (stopOnWarning || tjGetErrorCode(handle.get()) != TJERR_WARNING || !buffer || bufferSize == 0)
-            return false;
+        // After a warning the output is complete, as jpegtran's would be; only the library's message
+        // of the first warning is at hand, so the source is examined again to tell what was met.
+        if (tjGetErrorCode(handle.get()) != TJERR_WARNING || !buffer || bufferSize == 0) return false;
+        if (refuseDamaged && CheckJpegScan(data, size) != ScanCheck::Intact) return false;
     }
     outputSize = bufferSize;
     return buffer != nullptr && bufferSize > 0;
@@ -230,27 +234,33 @@ bool SameFile(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// Crop and grayscale into the chosen file. The transform runs in memory, so the chosen file (the
+// current one or any other the user agreed to replace) is written only with a complete result, in
+// one replacement. Writing over the current file refuses a damaged source, whose missing parts
+// would otherwise come back as filler in place of the original.
 bool TransformToChosen(const std::string& current, const std::string& chosen, const std::vector<std::string>& switches,
                        const char* tempTag) {
-    if (chosen != current && !SameFile(current, chosen))
-        return TransformJpegFile(current, chosen, switches) == kTransformOk;
     TransformRequest request;
     if (!ParseSwitches(switches, request)) return false;
     std::vector<unsigned char> bytes;
     if (!ReadWholeFile(current, bytes)) return false;
-    return TransformInPlace(current, bytes, request, false, tempTag);
+    TjBuffer output;
+    unsigned long outputSize = 0;
+    if (!RunTransform(bytes.data(), bytes.size(), request, ResolvesToSameFile(current, chosen), output, outputSize))
+        return false;
+    return WriteFileAtomically(chosen, output.get(), outputSize, tempTag);
 }
 
 }  // namespace
 
 int TransformJpegBytes(const unsigned char* data, std::size_t size, const std::vector<std::string>& switches,
-                       bool stopOnWarning, std::vector<unsigned char>& output) {
+                       bool refuseDamaged, std::vector<unsigned char>& output) {
     output.clear();
     TransformRequest request;
     if (!ParseSwitches(switches, request)) return kTransformLibraryError;
     TjBuffer buffer;
     unsigned long bufferSize = 0;
-    if (!RunTransform(data, size, request, stopOnWarning, buffer, bufferSize)) return kTransformLibraryError;
+    if (!RunTransform(data, size, request, refuseDamaged, buffer, bufferSize)) return kTransformLibraryError;
     output.assign(buffer.get(), buffer.get() + bufferSize);
     return kTransformOk;
 }
@@ -348,6 +358,13 @@ bool IsValidJpegFile(const std::string& path) {
 
 std::string ProposedCropName(const std::string& path) { return ReplaceExtension(path, "_crop.jpg"); }
 std::string ProposedGrayName(const std::string& path) { return ReplaceExtension(path, "_gray.jpg"); }
+
+bool ResolvesToSameFile(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    std::unique_ptr<char, decltype(&std::free)> ra(::realpath(a.c_str(), nullptr), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> rb(::realpath(b.c_str(), nullptr), &std::free);
+    return ra && rb && std::strcmp(ra.get(), rb.get()) == 0;
+}
 
 std::string CropRegionText(unsigned left, unsigned top, unsigned right, unsigned bottom) {
     char text[64];

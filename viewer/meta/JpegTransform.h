@@ -30,7 +30,8 @@ enum TransformResult : int {
 [[nodiscard]] std::vector<std::string> SwitchesForCode(int code);
 
 // Transforms the file in place with the code's switches. The source survives every failure, and a
-// damaged source (even one the library only warns about) is never replaced.
+// damaged source (a truncated or corrupt scan, which the library only warns about) is never replaced;
+// harmless warnings such as stray bytes between segments do not stop it.
 [[nodiscard]] bool RotateJpegFile(const std::string& path, int code);
 
 // Gives `destination` the modification time of `source`; the access time stays as it is.
@@ -69,16 +70,21 @@ bool LandscapeFile(const std::string& path);
 // The crop region text "WxH+X+Y" of a selection in image pixels (right and bottom exclusive).
 [[nodiscard]] std::string CropRegionText(unsigned left, unsigned top, unsigned right, unsigned bottom);
 
-// Lossless crop and grayscale into the chosen file. When the chosen file is the current one, the
-// current file is replaced only when the transform succeeded; otherwise the result goes straight into
-// the chosen file. True on success.
+// True when the two paths name the same file: equal, or resolving (through links) to one path.
+[[nodiscard]] bool ResolvesToSameFile(const std::string& a, const std::string& b);
+
+// Lossless crop and grayscale into the chosen file, new or existing. The transform runs in memory and
+// the chosen file is written in one replacement only when it succeeded, so a failure leaves it as it
+// was (and creates nothing). When the chosen file is the current one (or a link to it), a damaged
+// source is refused. True on success.
 bool LosslessCropFile(const std::string& current, const std::string& chosen, const std::string& region);
 bool LosslessGrayscaleFile(const std::string& current, const std::string& chosen);
 
 // The transform on bytes in memory (for the fuzzer and the benchmarks): kTransformOk with the new
-// file in `output`, or kTransformLibraryError. `stopOnWarning` refuses sources with corrupt data.
+// file in `output`, or kTransformLibraryError. `refuseDamaged` refuses sources whose scan is truncated
+// or corrupt.
 [[nodiscard]] int TransformJpegBytes(const unsigned char* data, std::size_t size,
-                                     const std::vector<std::string>& switches, bool stopOnWarning,
+                                     const std::vector<std::string>& switches, bool refuseDamaged,
                                      std::vector<unsigned char>& output);
 
 }  // namespace brivel
