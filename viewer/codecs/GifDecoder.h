@@ -60,6 +60,7 @@ public:
     [[nodiscard]] int ScreenHeight() const { return screenHeight_; }
     [[nodiscard]] const char* Version() const { return version_; }
     [[nodiscard]] int ColourResolution() const { return colourResolution_; }
+    [[nodiscard]] bool HasGlobalTable() const { return hasGlobalTable_; }
     [[nodiscard]] int LoopCount() const { return loopCount_; }
     [[nodiscard]] const std::string& Comment() const { return comment_; }
     [[nodiscard]] const std::vector<int>& Delays() const { return delays_; }
