@@ -123,6 +123,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
         return dialog.selectedFiles().first();
     };
     prompts_.about = [this] { ShowAboutBox(this); };
+    prompts_.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
 
     const StartSettings settings = ReadStartSettings();
     toolbarWanted_ = settings.toolbarVisible;
@@ -316,7 +317,8 @@ CommandContext CMainFrame::CurrentContext(bool readStore) const {
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     c.clipboardBitmap = clip && clip->hasImage();
     c.undoSnapshot = view_ && view_->HasUndoSnapshot();
-    c.exifPosition = c.fileShown && state.exif.GpsLatitudeRef[0] != 0 && state.exif.GpsLongitudeRef[0] != 0;
+    c.exifPosition = c.fileShown && state.exif.IsExif && state.exif.GpsLatitudeRef[0] != 0 &&
+                     state.exif.GpsLongitudeRef[0] != 0;
     c.jpegName = IsJpegName(path);
     c.lockZoom = state.lockZoom;
     c.joystick = state.useJoystick;

@@ -23,6 +23,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QToolBar;
+class QUrl;
 
 namespace brivel {
 
@@ -35,6 +36,7 @@ struct FramePrompts {
     std::function<QString(const QStringList& filters, const QString& folder, const QString& name, int& filter)>
         saveFile;
     std::function<void()> about;
+    std::function<void(const QUrl& url)> openUrl;  // in the user's browser (or the URL's own program)
 };
 
 class CMainFrame : public QMainWindow, public ViewHost {

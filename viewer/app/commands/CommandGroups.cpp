@@ -6,6 +6,8 @@ std::vector<CommandGroup> AllCommandGroups() {
     return {
         EditCommands(),
         SelectionCommands(),
+        JpegCommands(),
+        PropertiesCommands(),
     };
 }
 

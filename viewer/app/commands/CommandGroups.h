@@ -12,6 +12,12 @@ namespace brivel {
 // Select All, Custom Selection, the aspect ratios, Show Selected Colour, Clear.
 [[nodiscard]] CommandGroup SelectionCommands();
 
+// The lossless JPEG transforms of the current file: rotations, flips, crop, grayscale.
+[[nodiscard]] CommandGroup JpegCommands();
+
+// The Properties dialog and the map link of the GPS position.
+[[nodiscard]] CommandGroup PropertiesCommands();
+
 // All groups, in no particular order; an id is bound in at most one of them.
 [[nodiscard]] std::vector<CommandGroup> AllCommandGroups();
 
