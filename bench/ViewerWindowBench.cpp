@@ -4,6 +4,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window next FOLDER [ROUNDS]
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window shot PHOTO OUT_PREFIX
+//   xvfb-run -a -s "-screen 0 1280x800x24" build-bench/bench/bench_viewer_window shot-properties PHOTO OUT
 #include "ImageServices.h"
 #include "JpegCodec.h"
 #include "MainFrame.h"
@@ -12,10 +13,12 @@
 #include "ZoomMath.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -150,6 +153,21 @@ int RunShots(const QString& photo, const QString& prefix) {
     return 0;
 }
 
+// The Properties dialog over the window, captured while it is open.
+int RunPropertiesShot(const QString& photo, const QString& out) {
+    CMainFrame frame;
+    frame.ShowMaximizedOnScreen();
+    QApplication::setActiveWindow(&frame);
+    Settle(600);
+    frame.OpenDocument(photo.toStdString());
+    QTimer::singleShot(300, [&out] {
+        Capture(out);
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
+    });
+    frame.RunCommand(cmd::Properties);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -160,6 +178,8 @@ int main(int argc, char* argv[]) {
     if (args.size() >= 3 && args[1] == QStringLiteral("next"))
         return RunNext(args[2], args.size() >= 4 ? args[3].toInt() : 15);
     if (args.size() >= 4 && args[1] == QStringLiteral("shot")) return RunShots(args[2], args[3]);
-    std::fprintf(stderr, "usage: bench_viewer_window next FOLDER [ROUNDS] | shot PHOTO OUT_PREFIX\n");
+    if (args.size() >= 4 && args[1] == QStringLiteral("shot-properties")) return RunPropertiesShot(args[2], args[3]);
+    std::fprintf(stderr, "usage: bench_viewer_window next FOLDER [ROUNDS] | shot PHOTO OUT_PREFIX | "
+                         "shot-properties PHOTO OUT\n");
     return 2;
 }

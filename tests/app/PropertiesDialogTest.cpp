@@ -87,8 +87,6 @@ private:
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Properties"));
             EXPECT_TRUE(dialog->findChild<QLineEdit*>("path")->isReadOnly());
             EXPECT_TRUE(dialog->findChild<QPlainTextEdit*>("report")->isReadOnly());
-            if (const char* folder = std::getenv("BRIVEL_SCREENSHOT_DIR"))
-                dialog->grab().save(QString::fromUtf8(folder) + QStringLiteral("/properties-dialog.png"));
             if (pressLink) link->click();
             dialog->findChild<QPushButton*>("close")->click();
         });
@@ -173,6 +171,15 @@ TEST_F(PropertiesDialogTest, AnimatedGifWithAComment) {
     EXPECT_FALSE(Contains(shown.report, "Unique Colours"));  // not counted while it plays
     EXPECT_FALSE(shown.linkVisible);
     EXPECT_FALSE(frame->ActionFor(cmd::GoogleMaps)->isEnabled());
+
+    // The same animation as a WebP.
+    const std::string webp = dir.File("anim.webp");
+    ASSERT_EQ(test::RunProgram("/usr/bin/gif2webp", {"-quiet", path, "-o", webp}), 0);
+    Open(webp);
+    ASSERT_TRUE(TheViewerState().webpAnimation());
+    const Shown animatedWebp = ShowProperties();
+    for (const char* line : {"File Type: WEBP\n", "Has Alpha: ", "Animated: Yes\n", "Frames: 3\n", "Duration: 0.3 s\n"})
+        EXPECT_TRUE(Contains(animatedWebp.report, line)) << line << "\nin:\n" << animatedWebp.report;
 }
 
 TEST_F(PropertiesDialogTest, FullscreenIsLeftForTheDialogAndEnteredAgain) {

@@ -50,6 +50,7 @@ CPropertiesDlg::CPropertiesDlg(const QString& path, const PropertiesReport& repo
     close->setObjectName(QStringLiteral("close"));
     close->setDefault(true);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
+    close->setFocus();  // Enter and Space close; the read-only fields are for reading and copying
 
     auto* fields = new QVBoxLayout;
     fields->addWidget(path_);
