@@ -2,6 +2,8 @@
 # Side-by-side timings of the lossless JPEG work against the peer tools, with hyperfine:
 #  1. "Brivel -autorotate" on a 24-megapixel JPEG with orientation 6, rewritten in place (flushed to
 #     disk, times and permissions kept), against "jpegtran -rotate 90 -trim -copy all" on the same file.
+#     The same again on the photo with four stray bytes between two segments, a harmless warning many
+#     camera files raise, which makes the rotation examine the scan once more before replacing the file.
 #  2. Listing the main EXIF tags of 1,000 JPEG files: bench_exif_list against exiv2 printing the same
 #     tags of the same files.
 # Usage: bench/lossless-jpeg.sh BUILD_DIR [BENCH_BUILD_DIR]
@@ -24,6 +26,15 @@ hyperfine --warmup 2 --runs 10 --export-markdown "$work/rotate.md" \
     "$build/bin/Brivel -autorotate $work/a.jpg" \
     "jpegtran -rotate 90 -trim -copy all -outfile $work/b.jpg $work/a.jpg"
 cat "$work/rotate.md"
+
+# Four stray bytes after the first segment: libjpeg warns "extraneous bytes before marker" and loses nothing.
+end=$((4 + $(od -An -tu1 -j4 -N2 "$work/photo.jpg" | awk '{print $1 * 256 + $2}')))
+{ head -c "$end" "$work/photo.jpg"; printf '\x12\x34\x00\x56'; tail -c +$((end + 1)) "$work/photo.jpg"; } > "$work/stray.jpg"
+hyperfine --warmup 2 --runs 10 --export-markdown "$work/stray.md" \
+    --prepare "cp $work/stray.jpg $work/a.jpg" \
+    "$build/bin/Brivel -autorotate $work/a.jpg" \
+    "jpegtran -rotate 90 -trim -copy all -outfile $work/b.jpg $work/a.jpg"
+cat "$work/stray.md"
 
 mkdir "$work/many"
 /usr/bin/convert -size 640x480 gradient:red-blue -quality 85 "$work/small.jpg"

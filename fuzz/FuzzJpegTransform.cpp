@@ -1,8 +1,9 @@
 // The lossless transform and the JPEG checks on arbitrary bytes. The first byte picks the request and
-// whether warnings stop the transform; the rest is the file.
+// whether a damaged scan refuses the transform; the rest is the file.
 #include "ExifOrientation.h"
 #include "ExifReader.h"
 #include "FileType.h"
+#include "JpegScanCheck.h"
 #include "JpegTransform.h"
 
 #include <turbojpeg.h>
@@ -60,6 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         {"-flip", "vertical"}, {"-flip", "horizontal"},  {"-grayscale"},     {"-crop", "17x9+5+3"},
         {"-transpose"},        {"-crop", "1x1+0+0"},     {"-transverse"},    {"-crop", "4000x4000+7+7"},
     };
+    (void)brivel::CheckJpegScan(data, size);
     const auto& request = kRequests[(selector & 0x7F) % (sizeof kRequests / sizeof *kRequests)];
     std::vector<unsigned char> output;
     if (brivel::TransformJpegBytes(data, size, request, (selector & 0x80) != 0, output) == brivel::kTransformOk) {
