@@ -21,20 +21,27 @@ trap 'rm -rf "$work"' EXIT
 exiftool -q -overwrite_original -ExifByteOrder=II -Orientation#=6 -Make=Brand -Model=Bench "$work/photo.jpg"
 ls -l "$work/photo.jpg"
 
-hyperfine --warmup 2 --runs 10 --export-markdown "$work/rotate.md" \
+hyperfine --warmup 2 --runs 10 --export-markdown "$work/rotate.md" --export-json "$work/rotate.json" \
     --prepare "cp $work/photo.jpg $work/a.jpg" \
     "$build/bin/Brivel -autorotate $work/a.jpg" \
     "jpegtran -rotate 90 -trim -copy all -outfile $work/b.jpg $work/a.jpg"
 cat "$work/rotate.md"
 
-# Four stray bytes after the first segment: libjpeg warns "extraneous bytes before marker" and loses nothing.
-end=$((4 + $(od -An -tu1 -j4 -N2 "$work/photo.jpg" | awk '{print $1 * 256 + $2}')))
+# Four stray bytes after the second segment (JFIF, then EXIF, so the orientation is still read), as
+# some cameras leave before the quantisation tables: libjpeg warns "extraneous bytes before marker".
+segment_end() { echo $(($1 + 2 + $(od -An -tu1 -j$(($1 + 2)) -N2 "$work/photo.jpg" | awk '{print $1 * 256 + $2}'))); }
+end=$(segment_end "$(segment_end 2)")
 { head -c "$end" "$work/photo.jpg"; printf '\x12\x34\x00\x56'; tail -c +$((end + 1)) "$work/photo.jpg"; } > "$work/stray.jpg"
-hyperfine --warmup 2 --runs 10 --export-markdown "$work/stray.md" \
+# jpegtran ends with status 2 after a warning, its result written all the same.
+hyperfine --warmup 2 --runs 10 -i --export-markdown "$work/stray.md" --export-json "$work/stray.json" \
     --prepare "cp $work/stray.jpg $work/a.jpg" \
     "$build/bin/Brivel -autorotate $work/a.jpg" \
     "jpegtran -rotate 90 -trim -copy all -outfile $work/b.jpg $work/a.jpg"
 cat "$work/stray.md"
+for run in rotate stray; do
+  jq -r '.results[] | "\(.command | split(" ")[0]): median \(.median * 1000 | floor) ms, user \(.user * 1000 | floor) ms"' \
+      "$work/$run.json" 2>/dev/null || true
+done
 
 mkdir "$work/many"
 /usr/bin/convert -size 640x480 gradient:red-blue -quality 85 "$work/small.jpg"

@@ -3,13 +3,14 @@
 #include "CommandTable.h"
 #include "FrameFixture.h"
 #include "JpegFixtures.h"
+#include "ModalAnswer.h"
+#include "PropertiesDlg.h"
 #include "ViewerState.h"
 
 #include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QUrl>
 
 #include <turbojpeg.h>
@@ -17,7 +18,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <functional>
 
 namespace brivel {
 namespace {
@@ -46,7 +46,19 @@ protected:
     // its Close button.
     Shown ShowProperties(bool pressLink = false) {
         Shown shown;
-        Inspect(shown, pressLink, 0);
+        test::AnswerModal<CPropertiesDlg>([&shown, pressLink](CPropertiesDlg* dialog) {
+            shown.opened = true;
+            shown.path = dialog->findChild<QLineEdit*>("path")->text().toStdString();
+            shown.report = dialog->findChild<QPlainTextEdit*>("report")->toPlainText().toStdString();
+            auto* link = dialog->findChild<QPushButton*>("linkButton");
+            shown.linkVisible = link->isVisibleTo(dialog);
+            shown.fullscreenWhileOpen = TheViewerState().fullscreen;
+            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Properties"));
+            EXPECT_TRUE(dialog->findChild<QLineEdit*>("path")->isReadOnly());
+            EXPECT_TRUE(dialog->findChild<QPlainTextEdit*>("report")->isReadOnly());
+            if (pressLink) link->click();
+            dialog->findChild<QPushButton*>("close")->click();
+        }, QStringLiteral("PropertiesDlg"));
         Key(Qt::Key_F10, Qt::ShiftModifier);
         // Offscreen, nothing hands the activation back to the window when the dialog closes.
         QApplication::setActiveWindow(frame.get());
@@ -70,27 +82,6 @@ protected:
 
     std::vector<std::string> urls;
 
-private:
-    void Inspect(Shown& shown, bool pressLink, int attempt) {
-        QTimer::singleShot(attempt == 0 ? 0 : 10, [this, &shown, pressLink, attempt] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog) {
-                if (attempt < 300) Inspect(shown, pressLink, attempt + 1);
-                return;
-            }
-            shown.opened = true;
-            shown.path = dialog->findChild<QLineEdit*>("path")->text().toStdString();
-            shown.report = dialog->findChild<QPlainTextEdit*>("report")->toPlainText().toStdString();
-            auto* link = dialog->findChild<QPushButton*>("linkButton");
-            shown.linkVisible = link->isVisibleTo(dialog);
-            shown.fullscreenWhileOpen = TheViewerState().fullscreen;
-            EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Properties"));
-            EXPECT_TRUE(dialog->findChild<QLineEdit*>("path")->isReadOnly());
-            EXPECT_TRUE(dialog->findChild<QPlainTextEdit*>("report")->isReadOnly());
-            if (pressLink) link->click();
-            dialog->findChild<QPushButton*>("close")->click();
-        });
-    }
 };
 
 bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }

@@ -20,6 +20,7 @@ QString ReportForDisplay(const std::string& text) {
 CPropertiesDlg::CPropertiesDlg(const QString& path, const PropertiesReport& report,
                                std::function<void(const std::string& link)> openLink, QWidget* parent)
     : QDialog(parent) {
+    setObjectName(QStringLiteral("PropertiesDlg"));
     setWindowTitle(QStringLiteral("Properties"));
 
     auto* icon = new QLabel(this);

@@ -1,7 +1,8 @@
 #pragma once
 // The Properties dialog: the current path and the report about the shown image, both read-only, a
 // button that opens the GPS position in the browser (shown only when the report has a map link) and
-// Close. Fields carry object names so tests find them: "path", "report", "linkButton", "close".
+// Close. The dialog is "PropertiesDlg"; its fields carry object names so tests find them: "path",
+// "report", "linkButton", "close".
 #include "PropertiesReport.h"
 
 #include <QDialog>
