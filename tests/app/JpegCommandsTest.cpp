@@ -26,8 +26,8 @@ class JpegCommandsTest : public MainFrameTest {
 protected:
     void SetUp() override {
         MainFrameTest::SetUp();
-        frame->Prompts().saveFile = [this](const QStringList& filters, const QString& folder, const QString& name,
-                                           int& filter) {
+        frame->Prompts().saveFile = [this](const QStringList& filters, const QString& folder,
+                                           const QString& name, int& filter) {
             saveFilters = filters;
             saveFolder = folder.toStdString();
             saveName = name.toStdString();
@@ -136,8 +136,9 @@ TEST_F(JpegCommandsTest, RotateAutomaticFollowsTheOrientation) {
     test::TiffBuilder t(false);
     for (const auto& [orientation, width] : std::vector<std::pair<int, int>>{{6, 48}, {1, 64}}) {
         const std::string path = dir.File("o" + std::to_string(orientation) + ".jpg");
-        WriteFile(path, test::InsertSegment(MakeJpeg(64, 48, TJSAMP_420), 0xE1,
-                                            t.Build({t.Short(0x0112, static_cast<std::uint16_t>(orientation))})));
+        WriteFile(path,
+                  test::InsertSegment(MakeJpeg(64, 48, TJSAMP_420), 0xE1,
+                                      t.Build({t.Short(0x0112, static_cast<std::uint16_t>(orientation))})));
         UseList({path});
         frame->OpenFile(path);
         Key(Qt::Key_F10);
@@ -206,8 +207,8 @@ TEST_F(JpegCommandsTest, GrayscaleCopyAndItsRefusals) {
     const std::string gray = ReadFile(saveChoice);
     tjhandle handle = tjInitDecompress();
     int w = 0, h = 0, sampling = -1, colourspace = -1;
-    ASSERT_EQ(tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(gray.data()), gray.size(), &w, &h,
-                                  &sampling, &colourspace),
+    ASSERT_EQ(tjDecompressHeader3(handle, reinterpret_cast<const unsigned char*>(gray.data()), gray.size(),
+                                  &w, &h, &sampling, &colourspace),
               0);
     tjDestroy(handle);
     EXPECT_EQ(sampling, TJSAMP_GRAY);
@@ -254,7 +255,8 @@ TEST_F(JpegCommandsTest, AFailedCopyNeverEmptiesTheFileItWasToReplace) {
     EXPECT_EQ(errors.size(), 2u);
     EXPECT_EQ(ReadFile(path), truncated);
     std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename().string());
+    for (const auto& entry : fs::directory_iterator(dir.path()))
+        names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"keep.jpg", "photo.jpg"}));  // no temporary left
 }

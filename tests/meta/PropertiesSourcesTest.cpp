@@ -46,11 +46,11 @@ std::string Gif(const std::string& comment, const std::vector<int>& delays) {
 std::string BmpHeaders(int planes, int bitCount, int compression, int coloursUsed) {
     auto le16 = [](int v) { return Bytes({v & 0xFF, (v >> 8) & 0xFF}); };
     auto le32 = [](long v) {
-        return Bytes({static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF), static_cast<int>((v >> 16) & 0xFF),
-                      static_cast<int>((v >> 24) & 0xFF)});
+        return Bytes({static_cast<int>(v & 0xFF), static_cast<int>((v >> 8) & 0xFF),
+                      static_cast<int>((v >> 16) & 0xFF), static_cast<int>((v >> 24) & 0xFF)});
     };
-    return "BM" + le32(54) + le32(0) + le32(54) + le32(40) + le32(2) + le32(2) + le16(planes) + le16(bitCount) +
-           le32(compression) + le32(0) + le32(0) + le32(0) + le32(coloursUsed) + le32(0);
+    return "BM" + le32(54) + le32(0) + le32(54) + le32(40) + le32(2) + le32(2) + le16(planes) +
+           le16(bitCount) + le32(compression) + le32(0) + le32(0) + le32(0) + le32(coloursUsed) + le32(0);
 }
 
 class PropertiesSourcesTest : public ::testing::Test {
@@ -63,7 +63,8 @@ protected:
 
     ViewerState& state = TheViewerState();
     test::TempDir dir;
-    std::vector<Pixel> pixels = {0xFF000000u, 0xFF000000u, 0xFFFF0000u, 0xFF00FF00u, 0xFF00FF00u, 0xFF0000FFu};
+    std::vector<Pixel> pixels = {0xFF000000u, 0xFF000000u, 0xFFFF0000u,
+                                 0xFF00FF00u, 0xFF00FF00u, 0xFF0000FFu};
     PixelImage shown{pixels.data(), 3, 2};
 };
 
@@ -99,8 +100,8 @@ TEST_F(PropertiesSourcesTest, BmpAndIconHeaders) {
     EXPECT_FALSE(GatherPropertiesInputs(shown, bmp, false, state).bmp.present);
 
     const std::string ico = dir.File("a.ico");
-    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-size", "32x32", "xc:red", "-define", "icon:auto-resize=32,16",
-                                                    ico}),
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert",
+                               {"-size", "32x32", "xc:red", "-define", "icon:auto-resize=32,16", ico}),
               0);
     const PropertiesInputs icon = GatherPropertiesInputs(shown, ico, false, state);
     ASSERT_TRUE(icon.icon.present);

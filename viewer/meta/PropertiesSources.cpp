@@ -74,10 +74,17 @@ PropertiesInputs GatherPropertiesInputs(const PixelImage& shown, const std::stri
         case kTypeWebp:
             if (state.webpAnimation()) in.animationDurationMs = WebpTotalDuration();
             break;
-        case kTypeGif: ReadGifFacts(path, in); break;
-        case kTypeBmp: ReadBmpFacts(path, in); break;
-        case kTypeVideo: ReadVideoFacts(state, in); break;
-        default: break;
+        case kTypeGif:
+            ReadGifFacts(path, in);
+            break;
+        case kTypeBmp:
+            ReadBmpFacts(path, in);
+            break;
+        case kTypeVideo:
+            ReadVideoFacts(state, in);
+            break;
+        default:
+            break;
     }
     if (in.typeCode == kTypeIco) ReadIconFacts(path, in);
     return in;

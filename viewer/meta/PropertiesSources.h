@@ -13,7 +13,7 @@ namespace brivel {
 // `shown` is the view's image (null when nothing could be decoded), `path` the current path and
 // `pasted` whether it is a pasted image's name rather than a file. Reads the file's type, size and
 // header facts, and for a JPEG its metadata again into state.exif.
-[[nodiscard]] PropertiesInputs GatherPropertiesInputs(const PixelImage& shown, const std::string& path, bool pasted,
-                                                      ViewerState& state);
+[[nodiscard]] PropertiesInputs GatherPropertiesInputs(const PixelImage& shown, const std::string& path,
+                                                      bool pasted, ViewerState& state);
 
 }  // namespace brivel

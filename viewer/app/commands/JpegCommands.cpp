@@ -54,9 +54,14 @@ void RotateAutomatic(CMainFrame& frame, long long) {
     const std::string path = TheViewerState().currentPath;
     if (!IsJpegExtension(path)) return;
     switch (RotateByOrientation(path).outcome) {
-        case AutoRotateOutcome::NothingToDo: return;
-        case AutoRotateOutcome::Failed: frame.Prompts().error(kTransformFailed); return;
-        case AutoRotateOutcome::Rotated: ShowRewrittenFile(frame); return;
+        case AutoRotateOutcome::NothingToDo:
+            return;
+        case AutoRotateOutcome::Failed:
+            frame.Prompts().error(kTransformFailed);
+            return;
+        case AutoRotateOutcome::Rotated:
+            ShowRewrittenFile(frame);
+            return;
     }
 }
 
@@ -67,7 +72,8 @@ void WriteLosslessCopy(CMainFrame& frame, const std::string& current, const std:
                        const std::function<bool(const std::string& chosen)>& transform) {
     frame.LeaveFullscreen();
     QStringList filters;
-    for (const std::string& entry : QtFiltersFromPipeText(kJpegFilter)) filters << QString::fromStdString(entry);
+    for (const std::string& entry : QtFiltersFromPipeText(kJpegFilter))
+        filters << QString::fromStdString(entry);
     int filter = 1;
     const QString folder = QString::fromStdString(SaveStartFolder(proposed));
     const QString name = QFileInfo(QString::fromStdString(proposed)).fileName();
@@ -91,9 +97,9 @@ void LosslessCrop(CMainFrame& frame, long long) {
     }
     const auto selection = frame.View()->SelectionInImage();
     if (!selection || selection->Width() <= 0 || selection->Height() <= 0) return;
-    const std::string region = CropRegionText(static_cast<unsigned>(selection->left), static_cast<unsigned>(selection->top),
-                                              static_cast<unsigned>(selection->right),
-                                              static_cast<unsigned>(selection->bottom));
+    const std::string region =
+        CropRegionText(static_cast<unsigned>(selection->left), static_cast<unsigned>(selection->top),
+                       static_cast<unsigned>(selection->right), static_cast<unsigned>(selection->bottom));
     WriteLosslessCopy(frame, current, ProposedCropName(current),
                       [&](const std::string& chosen) { return LosslessCropFile(current, chosen, region); });
 }
@@ -122,6 +128,8 @@ constexpr CommandBinding kBindings[] = {
 
 }  // namespace
 
-CommandGroup JpegCommands() { return kBindings; }
+CommandGroup JpegCommands() {
+    return kBindings;
+}
 
 }  // namespace brivel

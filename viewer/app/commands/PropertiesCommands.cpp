@@ -33,8 +33,9 @@ void ShowProperties(CMainFrame& frame, long long) {
     const std::string path = state.currentPath;
     const PropertiesInputs inputs = GatherPropertiesInputs(shown, path, IsPastedImagePath(path), state);
     const PropertiesReport report = BuildPropertiesReport(inputs, state);
-    CPropertiesDlg dialog(QString::fromStdString(path), report,
-                          [&frame](const std::string& link) { OpenMapLink(frame, link); }, &frame);
+    CPropertiesDlg dialog(
+        QString::fromStdString(path), report, [&frame](const std::string& link) { OpenMapLink(frame, link); },
+        &frame);
     dialog.exec();
     if (wasFullscreen && !state.fullscreen) frame.ToggleFullscreen();
 }
@@ -54,6 +55,8 @@ constexpr CommandBinding kBindings[] = {
 
 }  // namespace
 
-CommandGroup PropertiesCommands() { return kBindings; }
+CommandGroup PropertiesCommands() {
+    return kBindings;
+}
 
 }  // namespace brivel
