@@ -116,6 +116,35 @@ TEST(CommandTableTest, EnablingRulesInTheStatesThatMatter) {
     EXPECT_FALSE(enabled(4061, external));
 }
 
+// A gamepad button must reach exactly one table row, or pressing it would send two commands.
+TEST(CommandTableTest, JoystickButtonsHaveDistinctBitsAndTheGamepadNames) {
+    std::set<int> joystickBits, padBits;
+    std::vector<std::string> padNames;
+    for (const JoystickButton& button : JoystickButtons()) {
+        joystickBits.insert(button.joystickMask);
+        if (button.padMask) padBits.insert(button.padMask);
+        if (button.padName) padNames.push_back(button.padName);
+    }
+    EXPECT_EQ(joystickBits.size(), 16u);
+    EXPECT_EQ(padBits.size(), 10u);
+    EXPECT_EQ(padNames, (std::vector<std::string>{"A", "B", "X", "Y", "LShoulder", "RShoulder", "Back", "Start",
+                                                  "LThumb", "RThumb"}));
+    EXPECT_EQ(JoystickButtons()[0].padMask, pad::A);
+    EXPECT_EQ(JoystickButtons()[7].padMask, pad::Start);
+}
+
+TEST(CommandTableTest, JoystickChoicesAreFoundByTheirStoredId) {
+    ASSERT_EQ(JoystickChoices().size(), 20u);
+    EXPECT_STREQ(JoystickChoices()[0].item, "Default");
+    const JoystickChoice* escape = FindJoystickChoice(4040);
+    ASSERT_NE(escape, nullptr);
+    EXPECT_STREQ(escape->item, "Escape out of the current view");
+    EXPECT_STREQ(escape->buttonName, "Escape out");
+    EXPECT_STREQ(FindJoystickChoice(4057)->buttonName, "Jpeg Vertical Flip");
+    EXPECT_STREQ(FindJoystickChoice(5000)->item, "Nothing");
+    for (int id : {0, 4028, 4061, 3999, 5001}) EXPECT_EQ(FindJoystickChoice(id), nullptr) << id;
+}
+
 TEST(FileDialogRulesTest, FiltersKeepTheirOrder) {
     const std::string save = "Google Webp (*.webp)|*.webp|Google Lossless Webp (*.webp)|*.webp|Portable Network "
                              "Graphics (*.png)|*.png||";

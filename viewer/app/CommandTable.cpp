@@ -208,6 +208,71 @@ constexpr bool NamedIdsInTable() {
 }
 static_assert(NamedIdsInTable(), "a named command id is missing from the table");
 
+// clang-format off
+constexpr JoystickChoice kJoystickChoices[] = {
+    {0,    "Default",                             nullptr},
+    {4001, "View Next Image",                     "View Next"},
+    {4002, "View Previous Image",                 "View Previous"},
+    {4003, "View Next Image (right-aligned)",     "View Next (right)"},
+    {4004, "View Previous Image (right-aligned)", "View Prev (right)"},
+    {4160, "View Random",                         "View Random"},
+    {4161, "View Previous Random",                "View Prev Random"},
+    {4022, "Toggle Fullscreen",                   "Toggle Fullscreen"},
+    {4031, "Zoom In",                             "Zoom In"},
+    {4032, "Zoom Out",                            "Zoom Out"},
+    {4040, "Escape out of the current view",      "Escape out"},
+    {4050, "Jpeg Rotate 90",                      "Jpeg Rotate 90"},
+    {4051, "Jpeg Rotate 180",                     "Jpeg Rotate 180"},
+    {4052, "Jpeg Rotate 270",                     "Jpeg Rotate 270"},
+    {4053, "Jpeg Rotate 360",                     "Jpeg Rotate 360"},
+    {4055, "Jpeg Rotate Auto",                    "Jpeg Rotate Auto"},
+    // The lossless JPEG flips, not the flips of the image in memory.
+    {4057, "Vertical Flip",                       "Jpeg Vertical Flip"},
+    {4058, "Horizontal Flip",                     "Jpeg Horizontal Flip"},
+    {5000, "Nothing",                             "Nothing"},
+    {4033, "Lock Zoom",                           "Lock Zoom"},
+};
+
+// A classic joystick's button n is bit n - 1 of its button word; a gamepad has no buttons 11 to 16.
+constexpr JoystickButton kJoystickButtons[kJoystickButtonCount] = {
+    {4002, 0x0001, pad::A,             "A"},
+    {4028, 0x0002, pad::B,             "B"},
+    {4031, 0x0004, pad::X,             "X"},
+    {4032, 0x0008, pad::Y,             "Y"},
+    {4004, 0x0010, pad::LeftShoulder,  "LShoulder"},
+    {4003, 0x0020, pad::RightShoulder, "RShoulder"},
+    {4004, 0x0040, pad::Back,          "Back"},
+    {4003, 0x0080, pad::Start,         "Start"},
+    {4040, 0x0100, pad::LeftThumb,     "LThumb"},
+    {4022, 0x0200, pad::RightThumb,    "RThumb"},
+    {0,    0x0400, 0,                  nullptr},
+    {0,    0x0800, 0,                  nullptr},
+    {0,    0x1000, 0,                  nullptr},
+    {0,    0x2000, 0,                  nullptr},
+    {0,    0x4000, 0,                  nullptr},
+    {0,    0x8000, 0,                  nullptr},
+};
+// clang-format on
+
+constexpr bool IsCommand(int id) {
+    for (const CommandInfo& command : kCommands)
+        if (command.id == id) return true;
+    return false;
+}
+
+// Every joystick choice and built-in command is a command of the table, each choice once.
+constexpr bool JoystickTablesKnown() {
+    for (std::size_t i = 0; i < std::size(kJoystickChoices); ++i) {
+        if (i > 0 && !IsCommand(kJoystickChoices[i].id)) return false;
+        for (std::size_t j = i + 1; j < std::size(kJoystickChoices); ++j)
+            if (kJoystickChoices[i].id == kJoystickChoices[j].id) return false;
+    }
+    for (const JoystickButton& button : kJoystickButtons)
+        if (button.builtInCommand != 0 && !IsCommand(button.builtInCommand)) return false;
+    return kJoystickChoices[0].id == 0;
+}
+static_assert(JoystickTablesKnown(), "joystick choices and built-in commands must be commands of the table");
+
 using MK = MenuItemKind;
 constexpr MenuItem C(int id) { return {MK::Command, id, nullptr, nullptr}; }
 constexpr MenuItem kSep{MK::Separator, 0, nullptr, nullptr};
@@ -350,6 +415,17 @@ CommandState EvaluateCommand(const CommandInfo& command, const CommandContext& c
     }
     return state;
 }
+
+std::span<const JoystickChoice> JoystickChoices() { return kJoystickChoices; }
+
+const JoystickChoice* FindJoystickChoice(int id) {
+    if (id == 0) return nullptr;
+    for (const JoystickChoice& choice : kJoystickChoices)
+        if (choice.id == id) return &choice;
+    return nullptr;
+}
+
+std::span<const JoystickButton, kJoystickButtonCount> JoystickButtons() { return kJoystickButtons; }
 
 std::span<const MenuInfo> MenuBar() { return kMenuBar; }
 std::span<const int> ToolbarCommands() { return kToolbar; }

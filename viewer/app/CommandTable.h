@@ -283,4 +283,37 @@ struct StatusPaneInfo {
 // Index of the External command (0 .. 18) behind an id, or -1.
 [[nodiscard]] int ExternalIndexOf(int id);
 
+// The commands a joystick button can be given, in the order the settings editor offers them. `item`
+// is the editor's list text, `buttonName` the short name its settings window shows on a mapped button
+// ("3 - Zoom In"). The first row, id 0, is "Default": the button keeps its built-in command.
+struct JoystickChoice {
+    int id;
+    const char* item;
+    const char* buttonName;
+};
+[[nodiscard]] std::span<const JoystickChoice> JoystickChoices();
+// The row of a stored command id other than 0, or null when the id is not a choice.
+[[nodiscard]] const JoystickChoice* FindJoystickChoice(int id);
+
+// The joystick thread's button table: button n (1 .. 16) is row n - 1. An unmapped button sends its
+// built-in command (0: none). A classic joystick reports button n as `joystickMask`; a gamepad reports
+// buttons 1 .. 10 as `padMask` in its button word, and `padName` is that gamepad button's name
+// (null for 11 .. 16, which a gamepad does not have).
+struct JoystickButton {
+    int builtInCommand;
+    std::uint16_t joystickMask;
+    std::uint16_t padMask;
+    const char* padName;
+};
+inline constexpr int kJoystickButtonCount = 16;
+[[nodiscard]] std::span<const JoystickButton, kJoystickButtonCount> JoystickButtons();
+
+// The gamepad's button word: the bits its buttons and directions occupy.
+namespace pad {
+inline constexpr std::uint16_t DpadUp = 0x0001, DpadDown = 0x0002, DpadLeft = 0x0004, DpadRight = 0x0008,
+                               Start = 0x0010, Back = 0x0020, LeftThumb = 0x0040, RightThumb = 0x0080,
+                               LeftShoulder = 0x0100, RightShoulder = 0x0200, A = 0x1000, B = 0x2000,
+                               X = 0x4000, Y = 0x8000;
+}  // namespace pad
+
 }  // namespace brivel
