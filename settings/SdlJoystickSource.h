@@ -1,0 +1,39 @@
+#pragma once
+// Joystick readings through SDL, on the thread that calls Read (the settings window's). SDL is told
+// to leave the process's signal handlers alone: it would otherwise turn Ctrl+C into a quit event that
+// nobody reads.
+#include "JoystickTest.h"
+
+#include <array>
+
+struct _SDL_Joystick;
+struct _SDL_GameController;
+
+namespace brivel {
+
+class SdlJoystickSource : public JoystickSource {
+public:
+    SdlJoystickSource();
+    ~SdlJoystickSource() override;
+    SdlJoystickSource(const SdlJoystickSource&) = delete;
+    SdlJoystickSource& operator=(const SdlJoystickSource&) = delete;
+
+    // Port n is SDL's joystick n - 1. A device SDL knows as a game controller is read as a gamepad,
+    // so its buttons carry the numbers the viewer gives them; any other as a classic joystick.
+    std::optional<JoystickReading> Read(int port) override;
+
+    [[nodiscard]] bool Available() const { return initialised_; }
+
+private:
+    struct Device {
+        _SDL_Joystick* joystick = nullptr;
+        _SDL_GameController* controller = nullptr;
+    };
+    void Close(Device& device);
+    bool Open(Device& device, int index);
+
+    bool initialised_ = false;
+    std::array<Device, 2> devices_{};
+};
+
+}  // namespace brivel
