@@ -1,12 +1,14 @@
-// BrivelSettings: the settings editor of the viewer.
+// BrivelSettings: the settings editor of the viewer. It takes no parameters.
+#include "SettingsForm.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QMainWindow form;
-    form.setObjectName(QStringLiteral("TForm1"));
-    form.setWindowTitle(QStringLiteral("Brivel Settings"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Brivel Viewer Settings"));
+    brivel::TForm1 form;
+    // OK and Cancel end the program, as does closing the window.
+    QObject::connect(&form, &QDialog::finished, &application, &QApplication::quit);
     form.show();
     return application.exec();
 }
