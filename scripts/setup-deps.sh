@@ -22,6 +22,9 @@ PACKAGES=(
   libheif-examples libjxl-tools libraw-bin libtiff-dev
   # a display for the window tests and screenshots
   xvfb xauth
+  # file associations of the settings editor: the desktop's MIME and desktop-entry databases, and the
+  # tools the tests check them with
+  shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin
 )
 
 missing=()

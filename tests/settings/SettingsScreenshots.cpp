@@ -1,6 +1,7 @@
 // Writes pictures of the settings editor's pages and windows for the README, from a private settings
-// store with a few values in it. Not a test: run it under a display (xvfb-run -a) and look at them.
-//   settings_screenshots OUTPUT_FOLDER
+// store with a few values in it. Not a test: run it under a display and look at them. The picker shows
+// the temporary folder, so give it an empty one:
+//   TMPDIR=$(mktemp -d) xvfb-run -a settings_screenshots OUTPUT_FOLDER
 #include "ButtonEditor.h"
 #include "CommandEditor.h"
 #include "CompanionSettings.h"
@@ -15,6 +16,7 @@
 #include <QPixmap>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTreeWidget>
 
 #include <cstdio>
 
@@ -72,7 +74,14 @@ int main(int argc, char* argv[]) {
     button.Load(3);
     Save(&button, out + QStringLiteral("/settings-joystick-button.png"));
     button.hide();
-    TfrmFolderPicker picker(kViewerSettingsKey, QDir::homePath(), TfrmFolderPicker::DesignedBounds(), &form);
+    // A small picture folder of its own, so the picture does not show this machine's folders.
+    test::TempDir pictures;
+    for (const char* folder : {"Pictures/2023", "Pictures/2024/Holidays", "Pictures/2024/Garden", "Pictures/Keep",
+                               "Documents", "Music"})
+        QDir().mkpath(QString::fromStdString((pictures.path() / folder).string()));
+    TfrmFolderPicker picker(kViewerSettingsKey, QString::fromStdString((pictures.path() / "Pictures/2024").string()),
+                            TfrmFolderPicker::DesignedBounds(), &form);
+    picker.findChild<QTreeWidget*>()->currentItem()->setExpanded(true);
     Save(&picker, out + QStringLiteral("/settings-folder-picker.png"));
     return 0;
 }
