@@ -183,6 +183,13 @@ void TfrmFolderPicker::ShowVolume(int index, const QString& folder) {
     UpdateFolderLabel();
 }
 
+void TfrmFolderPicker::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // Only a shown tree knows its height, so the current folder is brought into view here.
+    if (QTreeWidgetItem* current = folders_->currentItem())
+        folders_->scrollToItem(current, QAbstractItemView::PositionAtCenter);
+}
+
 QTreeWidgetItem* TfrmFolderPicker::AddFolderItem(QTreeWidgetItem* parent, const QString& path,
                                                  const QString& name) {
     auto* item = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(folders_);

@@ -41,6 +41,9 @@ public:
     static QRect DesignedBounds();
     static QRect StoredBounds(const char* settingsKeyPath);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void ShowVolume(int index, const QString& folder);
     void FillChildren(QTreeWidgetItem* item);
