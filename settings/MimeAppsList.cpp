@@ -111,13 +111,17 @@ std::string SetDefaultApplications(const std::string& text, const std::vector<st
         } else {
             result += body;
         }
-        result += lines[i].ending;
-        if (i == insertAfter && !added.empty()) {
-            if (lines[i].ending.empty()) result += newline;
-            result += added;
-        }
+        const bool insertHere = i == insertAfter && !added.empty();
+        // A last line that ends without a line feed (nothing, or a lone carriage return) gets a
+        // proper line end before the new lines.
+        if (insertHere && lines[i].ending.find('\n') == std::string_view::npos)
+            result += newline;
+        else
+            result += lines[i].ending;
+        if (insertHere) result += added;
     }
     if (insertAfter == std::string::npos && !added.empty()) {
+        if (!result.empty() && result.back() == '\r') result.pop_back();
         if (!result.empty() && result.back() != '\n') result += newline;
         if (!result.empty() && !lines.empty() && !Trimmed(lines.back().body).empty()) result += newline;
         result += "[" + std::string(kDefaultsGroup) + "]" + newline + added;

@@ -1,0 +1,17 @@
+// The mimeapps.list editor reads a file that belongs to the user and to every other program that sets
+// defaults. Whatever it holds, the edit must not crash, must leave the file alone when no type is
+// chosen, and must be finished after one pass (a second pass changes nothing).
+#include "MimeAppsList.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    if (brivel::SetDefaultApplications(text, {}, "brivel.desktop") != text) std::abort();
+    const std::vector<std::string> types = {"image/png", "image/jpeg", "image/qoi"};
+    const std::string once = brivel::SetDefaultApplications(text, types, "brivel.desktop");
+    if (brivel::SetDefaultApplications(once, types, "brivel.desktop") != once) std::abort();
+    return 0;
+}
