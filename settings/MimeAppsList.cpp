@@ -99,7 +99,7 @@ std::string SetDefaultApplications(const std::string& text, const std::vector<st
     std::string added;
     for (std::size_t t = 0; t < mimeTypes.size(); ++t)
         if (!present[t] && added.find(mimeTypes[t] + "=") == std::string::npos)
-            added += mimeTypes[t] + "=" + desktopId + ";" + newline;
+            added.append(mimeTypes[t]).append("=").append(desktopId).append(";").append(newline);
 
     // Second pass: every line as it was, except the chosen keys' values.
     std::string result;

@@ -4,6 +4,8 @@
 
 #include <SDL.h>
 
+#include <array>
+
 namespace brivel {
 namespace {
 
@@ -29,9 +31,36 @@ constexpr PadButtonBit kPadBits[] = {
     {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, pad::DpadRight},
 };
 
+struct Device {
+    SDL_Joystick* joystick = nullptr;
+    SDL_GameController* controller = nullptr;  // set when SDL knows the device as a gamepad
+};
+
+void Close(Device& device) {
+    if (device.controller)
+        SDL_GameControllerClose(device.controller);
+    else if (device.joystick)
+        SDL_JoystickClose(device.joystick);
+    device = Device{};
+}
+
+bool Open(Device& device, int index) {
+    if (SDL_IsGameController(index)) {
+        device.controller = SDL_GameControllerOpen(index);
+        if (device.controller) device.joystick = SDL_GameControllerGetJoystick(device.controller);
+    } else {
+        device.joystick = SDL_JoystickOpen(index);
+    }
+    return device.joystick != nullptr;
+}
+
 }  // namespace
 
-SdlJoystickSource::SdlJoystickSource() {
+struct SdlJoystickSource::Devices {
+    std::array<Device, 2> ports{};
+};
+
+SdlJoystickSource::SdlJoystickSource() : devices_(std::make_unique<Devices>()) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     initialised_ = SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
     if (!initialised_) return;
@@ -42,32 +71,16 @@ SdlJoystickSource::SdlJoystickSource() {
 
 SdlJoystickSource::~SdlJoystickSource() {
     if (!initialised_) return;
-    for (Device& device : devices_) Close(device);
+    for (Device& device : devices_->ports) Close(device);
     SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
     if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
 }
 
-void SdlJoystickSource::Close(Device& device) {
-    if (device.controller) SDL_GameControllerClose(device.controller);
-    else if (device.joystick) SDL_JoystickClose(device.joystick);
-    device = Device{};
-}
-
-bool SdlJoystickSource::Open(Device& device, int index) {
-    if (SDL_IsGameController(index)) {
-        device.controller = SDL_GameControllerOpen(index);
-        if (device.controller) device.joystick = SDL_GameControllerGetJoystick(device.controller);
-    } else {
-        device.joystick = SDL_JoystickOpen(index);
-    }
-    return device.joystick != nullptr;
-}
-
 std::optional<JoystickReading> SdlJoystickSource::Read(int port) {
-    if (!initialised_ || port < 1 || port > static_cast<int>(devices_.size())) return std::nullopt;
+    if (!initialised_ || port < 1 || port > static_cast<int>(devices_->ports.size())) return std::nullopt;
     // Also notices joysticks plugged in or pulled out since the last reading.
     SDL_GameControllerUpdate();
-    Device& device = devices_[static_cast<std::size_t>(port - 1)];
+    Device& device = devices_->ports[static_cast<std::size_t>(port - 1)];
     if (device.joystick && !SDL_JoystickGetAttached(device.joystick)) Close(device);
     const int index = port - 1;
     if (!device.joystick) {

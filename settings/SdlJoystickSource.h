@@ -4,10 +4,7 @@
 // nobody reads.
 #include "JoystickTest.h"
 
-#include <array>
-
-struct _SDL_Joystick;
-struct _SDL_GameController;
+#include <memory>
 
 namespace brivel {
 
@@ -25,15 +22,9 @@ public:
     [[nodiscard]] bool Available() const { return initialised_; }
 
 private:
-    struct Device {
-        _SDL_Joystick* joystick = nullptr;
-        _SDL_GameController* controller = nullptr;
-    };
-    void Close(Device& device);
-    bool Open(Device& device, int index);
-
+    struct Devices;  // the open SDL devices of ports 1 and 2
     bool initialised_ = false;
-    std::array<Device, 2> devices_{};
+    std::unique_ptr<Devices> devices_;
 };
 
 }  // namespace brivel
