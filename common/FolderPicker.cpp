@@ -153,6 +153,7 @@ QString TfrmFolderPicker::SelectedFolder() const {
 void TfrmFolderPicker::GoToFolder(const QString& folder) {
     const QString existing = NearestExistingFolder(folder.isEmpty() ? QDir::currentPath() : folder);
     std::vector<Volume> volumes;
+    volumes.reserve(static_cast<std::size_t>(drives_->count()));
     for (int i = 0; i < drives_->count(); ++i)
         volumes.push_back(Volume{drives_->itemData(i, kVolumeRootRole).toString(), {}, {}});
     int index = VolumeIndexOf(volumes, existing);
