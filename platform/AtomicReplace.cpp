@@ -76,12 +76,9 @@ struct Inherited {
 // The common path of both writers: temporary file, content, attributes, flush, one rename.
 bool WriteThroughTemporary(const std::string& path, const unsigned char* data, std::size_t size,
                            const std::string& tempTag, Inherited inherited) {
-    std::string name = TempTemplate(path, tempTag);
-    std::vector<char> buffer(name.begin(), name.end());
-    buffer.push_back('\0');
-    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    std::string name;
+    const int fd = CreateTemporaryBeside(path, tempTag, name);
     if (fd < 0) return false;
-    name.assign(buffer.data());
 
     auto fail = [&](bool open) {
         if (open) ::close(fd);
@@ -116,6 +113,22 @@ bool WriteThroughTemporary(const std::string& path, const unsigned char* data, s
 }
 
 }  // namespace
+
+int CreateTemporaryBeside(const std::string& path, const std::string& tempTag, std::string& name) {
+    const std::string pattern = TempTemplate(path, tempTag);
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = ::mkostemp(buffer.data(), O_CLOEXEC);
+    if (fd >= 0) name.assign(buffer.data());
+    return fd;
+}
+
+bool CopyModeAndTime(int fd, const struct stat& source, bool keepSetId) {
+    const mode_t bits = source.st_mode & (keepSetId ? 07777 : 01777);
+    if (::fchmod(fd, bits) != 0) return false;
+    const struct timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
+    return ::futimens(fd, times) == 0;
+}
 
 void SetReplaceWriteFunctionForTesting(WriteFunction function) { g_write = function ? function : &PlainWrite; }
 

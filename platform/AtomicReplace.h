@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <string>
 
+#include <sys/stat.h>
+
 namespace brivel {
 
 // `tempTag` becomes part of the temporary name (path + tempTag + six random characters), so a file
@@ -21,6 +23,15 @@ namespace brivel {
 // points to gets the content.
 [[nodiscard]] bool WriteFileAtomically(const std::string& path, const unsigned char* data, std::size_t size,
                                        const std::string& tempTag);
+
+// The pieces of the above, for the file copies that end in the same rename.
+//
+// Creates a new, empty file beside `path` (in its folder) with a name nobody can predict or plant
+// beforehand, opened for writing with close-on-exec. Returns the descriptor and sets `name`, or -1.
+[[nodiscard]] int CreateTemporaryBeside(const std::string& path, const std::string& tempTag, std::string& name);
+// Gives an open file the permission bits and the modification time of `source`; the access time
+// stays as it is. Set-user and set-group bits are kept only when `keepSetId` is set.
+[[nodiscard]] bool CopyModeAndTime(int fd, const struct stat& source, bool keepSetId);
 
 // Test hook: when set, the temporary file is written through this function instead of write(2), so
 // tests can inject a failing write (a full disk) on any file system. Returns bytes written or -1.

@@ -49,6 +49,19 @@ PrivateSettings::~PrivateSettings() {
         unsetenv("XDG_CONFIG_HOME");
 }
 
+const std::filesystem::path& UsePrivateHomeForProcess() {
+    static const TempDir home;
+    static const bool set = [] {
+        const auto data = home.path() / "data";
+        std::filesystem::create_directories(data);
+        setenv("HOME", home.path().c_str(), 1);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        return true;
+    }();
+    (void)set;
+    return home.path();
+}
+
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));

@@ -35,6 +35,12 @@ private:
     bool hadPrevious_ = false;
 };
 
+// Points HOME and XDG_DATA_HOME at one private folder (with a "data" folder inside for the latter) for
+// the rest of the test program, and returns it. GLib reads both once per process, so a test program
+// that reaches GIO (the trash, the desktop's launchers) calls this before anything else does, from a
+// static initialiser. The folder goes when the program ends.
+const std::filesystem::path& UsePrivateHomeForProcess();
+
 // Writes bytes to a file.
 void WriteFile(const std::string& path, const std::string& bytes);
 [[nodiscard]] std::string ReadFile(const std::string& path);
