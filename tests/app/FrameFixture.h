@@ -45,6 +45,9 @@ public:
     }
     void MarkForRescan() override { ++rescans; }
     void LoadList(const std::string& listPath) override { loadedLists.push_back(listPath); paths_ = listEntries; current_ = 0; }
+    void ReplaceCurrentEntry(const std::string& path) override {
+        if (current_ >= 0 && current_ < Count()) paths_[static_cast<std::size_t>(current_)] = path;
+    }
     int Count() const override { return static_cast<int>(paths_.size()); }
     int CurrentIndex() const override { return current_; }
     bool SpansSeveralFolders() const override { return false; }

@@ -116,8 +116,8 @@ constexpr CommandInfo kCommands[] = {
     {4122, "Read &Barcode / QR-code...", "Ctrl+Q", {Ctrl(Qt::Key_Q)}, "Read any barcode or QR code in the image", "Read Barcode", R::PixelsNoAnimation, O::View},
     {4123, "Copy Filename", "F11", {K(Qt::Key_F11)}, "Copy the current image filename to the clipboard", nullptr, R::FileNotPasted, O::View},
     {4124, "&Outline Image", "O", {K(Qt::Key_O)}, "Outlines the image edges", "Outline Image", R::PixelsNoAnimation, O::View},
-    {4125, "&Copy File...", "F3", {K(Qt::Key_F3)}, "Copy the current file", "Copy File", R::PixelsNotVideo, O::Frame},
-    {4126, "&Move File...", "F4", {K(Qt::Key_F4)}, "Move the current file", "Move File", R::PixelsNotVideo, O::Frame},
+    {4125, "&Copy File...", "F3", {K(Qt::Key_F3)}, "Copy the current file", "Copy File", R::PixelsNotPastedNotVideo, O::Frame},
+    {4126, "&Move File...", "F4", {K(Qt::Key_F4)}, "Move the current file", "Move File", R::PixelsNotPastedNotVideo, O::Frame},
     {4128, "Floyd-Steinberg", "", None, "", nullptr, R::PixelsNoAnimation, O::View},
     {4129, "Ordered-Dithering", "", None, "", nullptr, R::PixelsNoAnimation, O::View},
     {4130, "Burkes", "", None, "", nullptr, R::PixelsNoAnimation, O::View},
@@ -132,7 +132,7 @@ constexpr CommandInfo kCommands[] = {
     {4142, "Rounded &Corners", "", None, "Apply rounded corners to the image", nullptr, R::PixelsNoAnimation, O::View},
     {4146, "View Transparency Only", "V", None, "View the transparency layer as a grayscale image", nullptr, R::PixelsNoAnimation, O::View},
     {4147, "Paste with Transparency", "", None, "Inserts the clipboard contents keeping any transparency information", "Paste with Transparency", R::ClipboardBitmap, O::View},
-    {4149, "Copy Frame", "Ctrl+K", {Ctrl(Qt::Key_K)}, "Copy the current resized image frame to the Clipboard", "Copy Frame", R::FileShown, O::View},
+    {4149, "Copy Frame", "Ctrl+K", {Ctrl(Qt::Key_K)}, "Copy the current resized image frame to the Clipboard", "Copy Frame", R::Pixels, O::View},
     {4150, "Batch Conversions...", "Ctrl+B", {Ctrl(Qt::Key_B)}, "Preform batch image conversions", "Batch Convert", R::Always, O::Frame},
     {4151, "&Ellipse", "E", {K(Qt::Key_E)}, "", nullptr, R::Selection, O::View},
     {4152, "&Rectangle", "", None, "", nullptr, R::Selection, O::View},
@@ -163,7 +163,7 @@ constexpr CommandInfo kCommands[] = {
     {57601, "&Open...", "Ctrl+O", {Ctrl(Qt::Key_O)}, "Open an existing document", "Open", R::Always, O::Frame},
     {57604, "&Save as...", "S", {K(Qt::Key_S)}, "Save the active document with a new name", "Save As", R::PixelsNotVideo, O::View},
     {57616, "Recent File", "", None, "Open this document", nullptr, R::Always, O::Frame},
-    {57634, "&Copy", "Ctrl+C", {Ctrl(Qt::Key_C), Ctrl(Qt::Key_Insert)}, "Copy the selection and put it on the Clipboard", "Copy", R::FileShown, O::View},
+    {57634, "&Copy", "Ctrl+C", {Ctrl(Qt::Key_C), Ctrl(Qt::Key_Insert)}, "Copy the selection and put it on the Clipboard", "Copy", R::Pixels, O::View},
     {57635, "Cu&t", "Ctrl+X", {Shift(Qt::Key_Delete), Ctrl(Qt::Key_X)}, "Cut the selection and put it on the Clipboard", "Cut", R::NoHandler, O::Nobody},
     {57637, "&Paste", "Ctrl+V", {Ctrl(Qt::Key_V), Shift(Qt::Key_Insert)}, "Inserts the clipboard contents", "Paste", R::ClipboardBitmap, O::View},
     {57642, "Select &All", "Ctrl+A", {Ctrl(Qt::Key_A)}, "Selects the entire image", nullptr, R::FileShown, O::View},
@@ -379,6 +379,8 @@ CommandState EvaluateCommand(const CommandInfo& command, const CommandContext& c
     case R::Bookmark: state.enabled = c.bookmark; break;
     case R::FileNotPastedNotVideo: state.enabled = c.fileShown && !c.pastedImage && !c.video; break;
     case R::PixelsNotVideo: state.enabled = pixels && !c.video; break;
+    case R::PixelsNotPastedNotVideo: state.enabled = pixels && !c.pastedImage && !c.video; break;
+    case R::Pixels: state.enabled = pixels; break;
     case R::FileNotPasted: state.enabled = c.fileShown && !c.pastedImage; break;
     case R::PixelsNoAnimation: state.enabled = pixels && !c.animationPresent; break;
     case R::PixelsWithAnimation: state.enabled = pixels && c.animationPresent; break;

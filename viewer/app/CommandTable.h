@@ -20,6 +20,8 @@ enum class EnableRule : std::uint8_t {
     Bookmark,
     FileNotPastedNotVideo,
     PixelsNotVideo,
+    PixelsNotPastedNotVideo,  // a file's image is shown (a pasted image has no file to copy or move)
+    Pixels,                   // an image is shown, not the placeholder of a file nothing could read
     FileNotPasted,
     PixelsNoAnimation,
     PixelsWithAnimation,

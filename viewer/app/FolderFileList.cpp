@@ -20,6 +20,7 @@ std::string FolderFileList::PreviousRandom() { return list_.PreviousRandom().val
 void FolderFileList::SetCurrentFile(const std::string& path) { list_.SetCurrentFile(path); }
 void FolderFileList::MarkForRescan() { list_.MarkForRescan(); }
 void FolderFileList::LoadList(const std::string& listPath) { list_.LoadList(listPath); }
+void FolderFileList::ReplaceCurrentEntry(const std::string& path) { list_.ReplaceCurrentPath(path); }
 int FolderFileList::Count() const { return list_.Count(); }
 int FolderFileList::CurrentIndex() const { return list_.CurrentIndex() - 1; }
 bool FolderFileList::SpansSeveralFolders() const { return list_.SpansSeveralFolders(); }

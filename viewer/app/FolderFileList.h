@@ -21,6 +21,7 @@ public:
     void SetCurrentFile(const std::string& path) override;
     void MarkForRescan() override;
     void LoadList(const std::string& listPath) override;
+    void ReplaceCurrentEntry(const std::string& path) override;
     [[nodiscard]] int Count() const override;
     [[nodiscard]] int CurrentIndex() const override;
     [[nodiscard]] bool SpansSeveralFolders() const override;

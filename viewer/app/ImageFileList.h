@@ -22,6 +22,8 @@ public:
     virtual void MarkForRescan() = 0;
     // Replaces the list by the entries of an image list file.
     virtual void LoadList(const std::string& listPath) = 0;
+    // After a rename: the current entry names the new path, in its old place (no new sort).
+    virtual void ReplaceCurrentEntry(const std::string& path) = 0;
     [[nodiscard]] virtual int Count() const = 0;
     [[nodiscard]] virtual int CurrentIndex() const = 0;  // 0-based
     [[nodiscard]] virtual bool SpansSeveralFolders() const = 0;

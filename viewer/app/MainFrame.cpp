@@ -3,6 +3,7 @@
 #include "CommandGroups.h"
 #include "CommandLine.h"
 #include "Conversion.h"
+#include "ExternalCommands.h"
 #include "FileDialogRules.h"
 #include "FileType.h"
 #include "FolderFileList.h"
@@ -39,6 +40,7 @@
 #include <QScreen>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -124,6 +126,17 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     };
     prompts_.about = [this] { ShowAboutBox(this); };
     prompts_.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    prompts_.destination = [this](const QString& title, const QString& folder, const QString& name) {
+        QFileDialog dialog(this, title);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        // The command asks about an existing file itself, by its own rule.
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setNameFilter(QStringLiteral("All Files (*)"));
+        if (!folder.isEmpty()) dialog.setDirectory(folder);
+        dialog.selectFile(name);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+        return dialog.selectedFiles().first();
+    };
 
     const StartSettings settings = ReadStartSettings();
     toolbarWanted_ = settings.toolbarVisible;
@@ -161,12 +174,16 @@ CMainFrame::~CMainFrame() {
 
 // ---- Building the window from the command table ----
 
+QString CMainFrame::MenuTextOf(const CommandInfo& command) {
+    QString text = Q(command.caption);
+    if (command.label && *command.label) text += QLatin1Char('\t') + Q(command.label);
+    return text;
+}
+
 void CMainFrame::BuildMenus() {
     for (const CommandInfo& command : AllCommands()) {
         auto* action = new QAction(this);
-        QString text = Q(command.caption);
-        if (command.label && *command.label) text += QLatin1Char('\t') + Q(command.label);
-        action->setText(text);
+        action->setText(MenuTextOf(command));
         QList<QKeySequence> keys;
         for (const KeyChord& key : command.keys)
             if (key.IsSet()) keys.push_back(SequenceOf(key));
@@ -352,6 +369,17 @@ void CMainFrame::UpdateCommandStates() {
     for (const CommandInfo& command : AllCommands())
         if (command.rule == EnableRule::ExternalCommandSet)
             actions_.at(command.id)->setEnabled(EvaluateCommand(command, CurrentContext(false)).enabled);
+    RefreshExternalMenuTexts();
+}
+
+void CMainFrame::RefreshExternalMenuTexts() {
+    for (const CommandInfo& command : AllCommands()) {
+        const int index = ExternalIndexOf(command.id);
+        if (index < 0) continue;
+        const int n = index + 1;
+        const auto text = ExternalMenuText(n, ReadExternalValue(n), ReadExternalTitle(n));
+        actions_.at(command.id)->setText(text ? Q(*text) : MenuTextOf(command));
+    }
 }
 
 void CMainFrame::RefreshCommandStates() {
@@ -595,6 +623,13 @@ void CMainFrame::OpenDocument(const std::string& path) {
     RefreshCommandStates();
 }
 
+void CMainFrame::ShowPastedImage(const std::string& name) {
+    assert(IsPastedImagePath(name));
+    document_.SetPathName(name);
+    view_->ShowDocumentFile();
+    RefreshCommandStates();
+}
+
 void CMainFrame::DocumentShown(const std::string& path) {
     if (IsPastedImagePath(path)) return;
     recent_.Add(path);  // stored when the window closes
@@ -647,6 +682,31 @@ void CMainFrame::Flash() {
     ++flashCount_;
     QApplication::alert(this);
 }
+
+void CMainFrame::ConfirmFileTransfer(const QString& text) {
+    if (!TheViewerState().fullscreen) Flash();
+    if (!cue_) {
+        cue_ = new QLabel(this);
+        cue_->setObjectName(QStringLiteral("transferCue"));
+        cue_->setAttribute(Qt::WA_TransparentForMouseEvents);
+        cue_->setStyleSheet(QStringLiteral(
+            "QLabel { background: rgba(20, 20, 20, 210); color: white; padding: 8px 14px; border-radius: 6px; }"));
+        cueTimer_ = new QTimer(this);
+        cueTimer_->setSingleShot(true);
+        connect(cueTimer_, &QTimer::timeout, cue_, &QWidget::hide);
+    }
+    cue_->setText(text);
+    cue_->adjustSize();
+    // Centred near the bottom of the image area, over whatever is shown.
+    const QRect area = view_->geometry();
+    cue_->move(area.center().x() - cue_->width() / 2, area.bottom() - cue_->height() - 24);
+    cue_->show();
+    cue_->raise();
+    cueTimer_->start(1800);
+}
+
+QString CMainFrame::CueText() const { return cue_ ? cue_->text() : QString(); }
+bool CMainFrame::CueVisible() const { return cue_ && cue_->isVisible(); }
 
 void CMainFrame::Navigate(int id) {
     ViewerState& state = TheViewerState();

@@ -21,6 +21,7 @@
 
 class QAction;
 class QLabel;
+class QTimer;
 class QMenu;
 class QToolBar;
 class QUrl;
@@ -37,6 +38,9 @@ struct FramePrompts {
         saveFile;
     std::function<void()> about;
     std::function<void(const QUrl& url)> openUrl;  // in the user's browser (or the URL's own program)
+    // The destination of Copy File and Move File: a save-style dialog with this title, opened in
+    // `folder` with `name` filled in, that asks nothing itself. Empty when cancelled.
+    std::function<QString(const QString& title, const QString& folder, const QString& name)> destination;
 };
 
 class CMainFrame : public QMainWindow, public ViewHost {
@@ -54,6 +58,14 @@ public:
     void OpenDocument(const std::string& path);
     // The common end of every navigation command.
     void OpenFile(const std::string& path);
+    // Shows a pasted image under its made-up name (which is never made absolute: it names no file).
+    void ShowPastedImage(const std::string& name);
+    // Confirms a finished copy or move: the window flashes (outside fullscreen) and, since a flash
+    // shows nothing on the active window, a short note appears over the image for a moment.
+    void ConfirmFileTransfer(const QString& text);
+    // The note shown last, and whether it is on screen now.
+    [[nodiscard]] QString CueText() const;
+    [[nodiscard]] bool CueVisible() const;
 
     void SetFileList(std::unique_ptr<ImageFileList> list) { fileList_ = std::move(list); }
     [[nodiscard]] ImageFileList* FileList() const { return fileList_.get(); }
@@ -132,6 +144,9 @@ private:
     void OpenLastBookmark();
     void ClearRecentFiles();
     void Flash();
+    // The text a command's menu item shows before anything changes it.
+    [[nodiscard]] static QString MenuTextOf(const CommandInfo& command);
+    void RefreshExternalMenuTexts();
     [[nodiscard]] bool FileShown() const;
 
     CVelloDoc document_;
@@ -151,6 +166,8 @@ private:
     bool statusWanted_ = true;
     bool wasMaximized_ = true;
     int flashCount_ = 0;
+    QLabel* cue_ = nullptr;
+    QTimer* cueTimer_ = nullptr;
     mutable bool storedBookmark_ = false;
     mutable std::array<bool, 19> storedExternal_{};
 };

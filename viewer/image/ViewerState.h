@@ -9,6 +9,7 @@
 #include "PixelImage.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -79,6 +80,7 @@ struct ViewerState {
     CVelloView* view = nullptr;      // the one view; null before it exists and after it is gone
     std::string currentPath;         // the file shown; empty when nothing is shown
     std::string pathBeforePaste;     // the file that was shown before an image was pasted
+    std::uint32_t pasteCounter = 0;  // the last paste's number, when the settings store has none
     // A positive display scale, or a fit request: -1 fit to screen, -2 fit to width, -3 to height.
     float zoom = 1.0f;
     float lockedZoom = 1.0f;  // what `zoom` returns to for each new image while Lock Zoom is on

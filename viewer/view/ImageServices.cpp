@@ -1,10 +1,12 @@
 #include "ImageServices.h"
 
+#include "ClipboardImage.h"
 #include "CommandLine.h"
 #include "Drawing.h"
 #include "ExifReader.h"
 #include "FileType.h"
 #include "ImageLoader.h"
+#include "PastedImage.h"
 #include "ProgressLine.h"
 #include "Resample.h"
 #include "ScaleForDisplay.h"
@@ -28,6 +30,15 @@ ImageServices ProjectImageServices() {
     ImageServices services;
     services.load = [](const std::string& path) {
         ViewerState& state = TheViewerState();
+        // A pasted image has no file: its pixels are what the paste read from the clipboard (or, for
+        // a pasted name reached any other way, what the clipboard holds now).
+        if (const PastedKind kind = PastedImageKind(path); kind != PastedKind::None) {
+            ClearExifInfo(state.exif);
+            ViewLoad pasted;
+            pasted.image = TakeStagedPastedPixels(path);
+            if (pasted.image.IsNull()) pasted.image = ReadClipboardPixels(kind);
+            return pasted;
+        }
         ViewLoadHooks hooks;
         hooks.zoom = state.zoom;
         PtrVector& lines = DrawLinesList();

@@ -194,7 +194,7 @@ void CVelloView::ShowDocumentFile() {
         FreeImage(undo_);
         decodedPath_.clear();
         display_ = QImage();
-        displayWidth_ = displayHeight_ = 0;
+        displayWidth_ = displayHeight_ = displayContentWidth_ = 0;
     } else if (EndsWithNoCase(path, ".lst")) {
         host_.OpenImageList(path);
         return;
@@ -249,7 +249,7 @@ void CVelloView::InstallImage(bool newFile) {
     if (state.lockZoom && state.lockedZoom < 0) state.zoom = state.lockedZoom;
     if (pixels_.IsNull()) {
         display_ = QImage();
-        displayWidth_ = displayHeight_ = -1;
+        displayWidth_ = displayHeight_ = displayContentWidth_ = -1;
         return;
     }
     if (state.zoom < 0) {
@@ -284,7 +284,9 @@ void CVelloView::InstallImage(bool newFile) {
     timings_.scaleUs = MicrosecondsSince(scaleStart);
     // A failed scaling shows the pixels unscaled.
     const auto displayStart = Clock::now();
-    const bool made = MakeDisplayImage(scaled.IsNull() ? pixels_ : scaled, display_);
+    const PixelImage& shown = scaled.IsNull() ? pixels_ : scaled;
+    const bool made = MakeDisplayImage(shown, display_);
+    displayContentWidth_ = made ? shown.width : -1;
     FreeImage(scaled);
     // One image pixel per device pixel at 100 %, also on a high-density screen.
     if (made) display_.setDevicePixelRatio(devicePixelRatioF());

@@ -112,6 +112,8 @@ public:
     [[nodiscard]] int TypeCode() const { return typeCode_; }
     // The display image's size in device pixels (-1 x -1 while there is none).
     [[nodiscard]] QSize DisplaySize() const { return {displayWidth_, displayHeight_}; }
+    // How many columns of the display image show the image; the rest of its width is padding.
+    [[nodiscard]] int DisplayContentWidth() const { return displayContentWidth_; }
     // The size the display image covers in the view's (device-independent) coordinates.
     [[nodiscard]] QSize PaintedSize() const;
     [[nodiscard]] const QImage& DisplayImage() const { return display_; }
@@ -197,6 +199,7 @@ private:
     QImage display_;
     int displayWidth_ = -1;
     int displayHeight_ = -1;
+    int displayContentWidth_ = -1;
     QSize scrollSize_;
     bool cursorHidden_ = false;
     bool panning_ = false;

@@ -8,6 +8,9 @@ std::vector<CommandGroup> AllCommandGroups() {
         SelectionCommands(),
         JpegCommands(),
         PropertiesCommands(),
+        ClipboardCommands(),
+        FileCommands(),
+        ExternalCommands(),
     };
 }
 

@@ -8,6 +8,12 @@ namespace brivel {
 
 // Rotations, flips, filters, dithering, transparency, drawing, resampling, joins.
 [[nodiscard]] CommandGroup EditCommands();
+// Copy, Copy Frame, Paste, Paste with Transparency, Copy Filename.
+[[nodiscard]] CommandGroup ClipboardCommands();
+// Rename, Copy File, Move File, Delete File.
+[[nodiscard]] CommandGroup FileCommands();
+// The 19 external commands.
+[[nodiscard]] CommandGroup ExternalCommands();
 
 // Select All, Custom Selection, the aspect ratios, Show Selected Colour, Clear.
 [[nodiscard]] CommandGroup SelectionCommands();
