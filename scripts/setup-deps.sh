@@ -20,8 +20,9 @@ PACKAGES=(
   libgif-dev libexif-dev exiv2 libimage-exiftool-perl webp libjpeg-turbo-progs imagemagick gifsicle
   librsvg2-bin libvips-tools hyperfine jq
   libheif-examples libjxl-tools libraw-bin libtiff-dev
-  # a display for the window tests and screenshots
-  xvfb xauth
+  # a display for the window tests and screenshots; the other end of the clipboard tests; the
+  # tracer that shows external commands start without a shell
+  xvfb xauth xclip strace
   # file associations of the settings editor: the desktop's MIME and desktop-entry databases, and the
   # tools the tests check them with
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin
