@@ -89,6 +89,23 @@ TEST_F(ClipboardTest, CopyTakesTheSelectionOrTheWholeImageAtItsOwnSizeAlwaysOpaq
     EXPECT_EQ(PixelsOf(copied), OpaqueRect(pixels, 9, 1, 4, 3));
 }
 
+// At 100 % an unpadded display image is shared with the clipboard: the next image of the same size
+// must go into a display image of its own, not into the copied one.
+TEST_F(ClipboardTest, ACopyKeepsItsPixelsWhenTheNextImageIsShown) {
+    const std::string first = WriteDistinctImage(dir, "a.png", 100, 9);
+    const std::string second = WriteImage(dir, "b.png", 100, 9);
+    UseList({first, second});
+    frame->OpenFile(first);
+    const std::vector<std::uint32_t> expected = OpaqueRect(frame->View()->Pixels(), 0, 0, 100, 9);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    Key(Qt::Key_Space);
+    ASSERT_EQ(TheViewerState().currentPath, second);
+    EXPECT_EQ(PixelsOf(Clipboard()->image()), expected);
+    EXPECT_EQ(PixelsOf(frame->View()->DisplayImage()), OpaqueRect(frame->View()->Pixels(), 0, 0, 100, 9));
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(PixelsOf(Clipboard()->image()), OpaqueRect(frame->View()->Pixels(), 0, 0, 100, 9));
+}
+
 TEST_F(ClipboardTest, CopyFrameTakesTheDisplayAtItsZoomWithoutPadding) {
     const std::string path = WriteDistinctImage(dir, "a.png", 101, 40);
     UseList({path});

@@ -127,8 +127,9 @@ int RenameNoReplaceErrno(const std::string& from, const std::string& to) {
 
 // Copies `source` into a new temporary file beside `destination`, then renames it into place:
 // over the destination when `replace`, else only while the name is free. `durable` flushes the data
-// and the rename to disk before returning (for a copy that replaces a file or ends a move, where a
-// crash must not leave an empty file in the place of a good one).
+// and the rename to disk before returning: a move removes its source next, and a crash then must not
+// leave an empty file as the only one. A plain copy does not need it: its source stays, and an old
+// destination was given up when the user agreed to replace it.
 bool CopyThroughTemporary(const std::string& source, const std::string& destination, bool replace, bool durable) {
     Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
@@ -245,8 +246,8 @@ TransferOutcome TransferFile(const std::string& source, const std::string& desti
     const bool replace = PathExists(destination);
     if (replace && !(confirmReplace && confirmReplace())) return TransferOutcome::Declined;
     if (kind == TransferKind::Move) return Move(source, destination, replace);
-    return CopyThroughTemporary(source, destination, replace, replace) ? TransferOutcome::Done
-                                                                       : TransferOutcome::Failed;
+    return CopyThroughTemporary(source, destination, replace, false) ? TransferOutcome::Done
+                                                                     : TransferOutcome::Failed;
 }
 
 DeleteResult DeleteFileOrRecycle(const std::string& path, bool useTrash, std::string* reason) {

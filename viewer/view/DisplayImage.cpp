@@ -12,8 +12,10 @@ bool MakeDisplayImage(const PixelImage& pixels, QImage& display) {
         return false;
     }
     const int width = DisplayWidthFor(pixels.width);
+    // A display image shared with someone else (the clipboard holds a copied one) is not written
+    // into: that would first copy all of it for nothing.
     if (display.width() != width || display.height() != pixels.height ||
-        display.format() != QImage::Format_RGB32) {
+        display.format() != QImage::Format_RGB32 || !display.isDetached()) {
         display = QImage(width, pixels.height, QImage::Format_RGB32);
         if (display.isNull()) return false;
     }

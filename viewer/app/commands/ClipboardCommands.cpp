@@ -11,18 +11,31 @@
 #include <QFile>
 
 #include <cstdint>
+#include <optional>
 
 namespace brivel {
 namespace {
 
-// The selection, or else the whole image at its own size, opaque. At 100 % the display image holds
-// exactly these pixels made opaque (its padding columns aside), so the zoom needs no case of its own.
+// At 100 % the display image holds exactly the image's pixels made opaque. Without padding columns it
+// goes to the clipboard as it is: shared, not copied (the view draws its next image into a new one).
+bool DisplayIsTheOpaqueImage(const CVelloView& view) {
+    const float zoom = TheViewerState().zoom;
+    const QImage& display = view.DisplayImage();
+    return zoom > 0.999f && zoom < 1.001f && display.width() == view.Pixels().width &&
+           display.height() == view.Pixels().height && view.DisplayContentWidth() == display.width();
+}
+
+// The selection, or else the whole image at its own size (whatever the zoom), always opaque.
 void Copy(CMainFrame& frame, long long) {
     const CVelloView* view = frame.View();
     if (!view || !view->HasPixels()) return;  // never the placeholder of a file nothing could read
+    const std::optional<ImageRect> selection = view->SelectionInImage();
+    if (!selection && DisplayIsTheOpaqueImage(*view)) {
+        PutImageOnClipboard(view->DisplayImage());
+        return;
+    }
     const PixelImage& pixels = view->Pixels();
-    const ImageRect area = view->SelectionInImage().value_or(ImageRect{0, 0, pixels.width, pixels.height});
-    PutImageOnClipboard(OpaqueClipboardImage(pixels, area));
+    PutImageOnClipboard(OpaqueClipboardImage(pixels, selection.value_or(ImageRect{0, 0, pixels.width, pixels.height})));
 }
 
 // What the window shows: the display image at the zoom in effect, without its padding columns.
