@@ -82,7 +82,8 @@ int main(int argc, char** argv) {
             const PixelImage& source = frame.View()->Pixels();
             start = Clock::now();
             {
-                const QImage image = OpaqueClipboardImage(source, ImageRect{0, 0, source.width, source.height});
+                const QImage image =
+                    OpaqueClipboardImage(source, ImageRect{0, 0, source.width, source.height});
                 build.push_back(MsSince(start));
             }
             start = Clock::now();
@@ -91,8 +92,8 @@ int main(int argc, char** argv) {
             floor.push_back(MsSince(start));
             FreePixels(block);
         }
-        std::printf("platform %s, %d x %d at %.0f %%, %d rounds\n", qPrintable(QGuiApplication::platformName()),
-                    kWidth, kHeight, zoom * 100, rounds);
+        std::printf("platform %s, %d x %d at %.0f %%, %d rounds\n",
+                    qPrintable(QGuiApplication::platformName()), kWidth, kHeight, zoom * 100, rounds);
         std::printf("  Copy to clipboard: median %.1f ms (min %.1f, max %.1f)\n", Median(copy),
                     *std::min_element(copy.begin(), copy.end()), *std::max_element(copy.begin(), copy.end()));
         std::printf("  the opaque image built from the pixels alone: median %.1f ms\n", Median(build));

@@ -10,6 +10,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: %s SOURCE DESTINATION\n", argv[0]);
         return 2;
     }
-    const auto outcome = brivel::TransferFile(argv[1], argv[2], brivel::TransferKind::Copy, [] { return true; });
+    const auto outcome =
+        brivel::TransferFile(argv[1], argv[2], brivel::TransferKind::Copy, [] { return true; });
     return outcome == brivel::TransferOutcome::Done ? 0 : 1;
 }

@@ -25,16 +25,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const brivel::ExternalCommand command = brivel::ParseExternalCommand(text);
     switch (command.kind) {
-    case brivel::ExternalKind::CopyTo:
-    case brivel::ExternalKind::MoveTo:
-        if (command.target.empty() || text.substr(5) != command.target) std::abort();
-        break;
-    case brivel::ExternalKind::Run:
-        if (command.target != text) std::abort();
-        break;
-    case brivel::ExternalKind::None: break;
+        case brivel::ExternalKind::CopyTo:
+        case brivel::ExternalKind::MoveTo:
+            if (command.target.empty() || text.substr(5) != command.target) std::abort();
+            break;
+        case brivel::ExternalKind::Run:
+            if (command.target != text) std::abort();
+            break;
+        case brivel::ExternalKind::None:
+            break;
     }
-    if (const auto menu = brivel::ExternalMenuText(19, text, text); menu && menu->rfind(text, 0) != 0) std::abort();
+    if (const auto menu = brivel::ExternalMenuText(19, text, text); menu && menu->rfind(text, 0) != 0)
+        std::abort();
     const std::string destination = brivel::DestinationInFolder(text, current);
     if (destination.size() < std::string("/holiday.jpg").size() ||
         destination.compare(destination.size() - 12, 12, "/holiday.jpg") != 0)

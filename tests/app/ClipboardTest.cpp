@@ -158,7 +158,7 @@ TEST_F(ClipboardTest, PasteNamesContinueTheStoredCounterAndReloadReturns) {
 
     ASSERT_TRUE(frame->RunCommand(cmd::PasteWithTransparency));
     EXPECT_EQ(state.currentPath, "ClipboardWithTransparency9");
-    EXPECT_EQ(state.pathBeforePaste, shown);  // a paste over a paste keeps the file
+    EXPECT_EQ(state.pathBeforePaste, shown);               // a paste over a paste keeps the file
     EXPECT_EQ(frame->RecentFiles().Entries().size(), 1u);  // pasted names are not recent files
     // A pasted image cannot be renamed, deleted or named on the clipboard.
     frame->UpdateCommandStates();
@@ -244,7 +244,8 @@ TEST_F(ClipboardTest, AFileNamedLikeAPasteIsAFile) {
     EXPECT_EQ(TheViewerState().currentPath, file);
     EXPECT_EQ(frame->View()->Pixels().width, 6);  // read from the file, not the clipboard
     frame->UpdateCommandStates();
-    for (int id : {cmd::RenameFile, cmd::DeleteFile, cmd::CopyFilename}) EXPECT_TRUE(frame->ActionFor(id)->isEnabled()) << id;
+    for (int id : {cmd::RenameFile, cmd::DeleteFile, cmd::CopyFilename})
+        EXPECT_TRUE(frame->ActionFor(id)->isEnabled()) << id;
 }
 
 TEST_F(ClipboardTest, CopyFilenamePutsTheFullPathAsText) {
@@ -260,7 +261,9 @@ TEST_F(ClipboardTest, CopyFilenamePutsTheFullPathAsText) {
 
 constexpr const char* kXChildMarker = "BRIVEL_CLIPBOARD_X_CHILD";
 
-bool InXChild() { return std::getenv(kXChildMarker) != nullptr; }
+bool InXChild() {
+    return std::getenv(kXChildMarker) != nullptr;
+}
 
 // Runs this test again in a child under xvfb-run on the xcb platform. Empty when it ran (its result
 // is checked here), else why it cannot run.
@@ -270,21 +273,22 @@ std::string RunUnderXvfb() {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
     std::string output;
-    const int status = test::RunProgram(
-        "/usr/bin/xvfb-run", {"-a", "-s", "-screen 0 1280x1024x24", fs::read_symlink("/proc/self/exe").string(),
-                              "--gtest_filter=" + filter},
-        &output, {std::string(kXChildMarker) + "=1", "QT_QPA_PLATFORM=xcb"});
+    const int status =
+        test::RunProgram("/usr/bin/xvfb-run",
+                         {"-a", "-s", "-screen 0 1280x1024x24", fs::read_symlink("/proc/self/exe").string(),
+                          "--gtest_filter=" + filter},
+                         &output, {std::string(kXChildMarker) + "=1", "QT_QPA_PLATFORM=xcb"});
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
     return {};
 }
 
 // The X tests run their body only in the child.
-#define RUN_UNDER_XVFB()                                          \
-    if (!InXChild()) {                                            \
-        const std::string why = RunUnderXvfb();                   \
-        if (!why.empty()) GTEST_SKIP() << why;                    \
-        return;                                                   \
+#define RUN_UNDER_XVFB()                        \
+    if (!InXChild()) {                          \
+        const std::string why = RunUnderXvfb(); \
+        if (!why.empty()) GTEST_SKIP() << why;  \
+        return;                                 \
     }
 
 class ClipboardXTest : public ClipboardTest {
@@ -324,10 +328,10 @@ protected:
 
     // xclip takes the clipboard with the file's bytes as `type` and keeps serving it.
     void OfferWithXclip(const std::string& file, const char* type) {
-        owner_.start(QStringLiteral("/usr/bin/xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                                                        QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                                        QString::fromLatin1(type), QStringLiteral("-i"),
-                                                        QString::fromStdString(file)});
+        owner_.start(QStringLiteral("/usr/bin/xclip"),
+                     {QStringLiteral("-quiet"), QStringLiteral("-selection"), QStringLiteral("clipboard"),
+                      QStringLiteral("-t"), QString::fromLatin1(type), QStringLiteral("-i"),
+                      QString::fromStdString(file)});
         ASSERT_TRUE(owner_.waitForStarted());
         // Until the clipboard has changed hands, nothing can be pasted from it.
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -361,8 +365,8 @@ TEST_F(ClipboardXTest, WhatXclipOffersPastes) {
     UseList({});
     // A paletted PNG with a transparent entry, made by ImageMagick.
     const std::string png = dir.File("offered.png");
-    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-size", "3x2", "xc:red", "xc:none", "xc:blue", "+append",
-                                                    "PNG8:" + png}),
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert",
+                               {"-size", "3x2", "xc:red", "xc:none", "xc:blue", "+append", "PNG8:" + png}),
               0);
     const std::vector<std::uint32_t> expected = test::ImageMagickBgra(png);
     ASSERT_EQ(expected.size(), 18u);
@@ -374,8 +378,10 @@ TEST_F(ClipboardXTest, WhatXclipOffersPastes) {
     std::vector<std::uint32_t> got(pixels.pixels, pixels.pixels + pixels.PixelCount());
     // Fully transparent pixels carry no colour worth comparing.
     for (std::size_t i = 0; i < got.size(); ++i)
-        if (AlphaOf(expected[i]) == 0) EXPECT_EQ(AlphaOf(got[i]), 0u) << i;
-        else EXPECT_EQ(got[i], expected[i]) << i;
+        if (AlphaOf(expected[i]) == 0)
+            EXPECT_EQ(AlphaOf(got[i]), 0u) << i;
+        else
+            EXPECT_EQ(got[i], expected[i]) << i;
     ASSERT_TRUE(frame->RunCommand(cmd::Paste));
     EXPECT_EQ(AlphaOf(frame->View()->Pixels().pixels[4]), 0xFFu);
 }

@@ -31,7 +31,9 @@ const fs::path& kHome = test::UsePrivateHomeForProcess();
 // Set in the copy of this program that runs under strace.
 constexpr const char* kChildMarker = "BRIVEL_EXTERNAL_RUN_CHILD";
 
-std::string Recorder() { return test::TestProgramFolder() + "/record_args"; }
+std::string Recorder() {
+    return test::TestProgramFolder() + "/record_args";
+}
 
 // The arguments the recorder wrote, once its file appears (it appears whole); nothing after 20 s.
 std::optional<std::vector<std::string>> WaitForRecord(const std::string& path) {
@@ -60,9 +62,12 @@ protected:
     }
 
     static void Set(const std::string& name, const std::string& value) {
-        ASSERT_TRUE(WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, name.c_str(), value.c_str()));
+        ASSERT_TRUE(
+            WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, name.c_str(), value.c_str()));
     }
-    static void Remove(const std::string& name) { ASSERT_TRUE(DeleteSettingValue(kViewerSettingsKey, name.c_str())); }
+    static void Remove(const std::string& name) {
+        ASSERT_TRUE(DeleteSettingValue(kViewerSettingsKey, name.c_str()));
+    }
 
     // Opens the "E&xternal" menu's about-to-show, as a click on the menu bar does.
     void ShowExternalMenu() {
@@ -242,8 +247,8 @@ TEST_F(ExternalCommandsTest, RunOpensADocumentWithItsDefaultApplication) {
     const fs::path applications = kHome / "data" / "applications";
     fs::create_directories(applications);
     test::WriteFile((applications / "brivel-recorder.desktop").string(),
-                    "[Desktop Entry]\nType=Application\nName=Recorder\nMimeType=text/plain;\nExec=" + Recorder() +
-                        " %f\n");
+                    "[Desktop Entry]\nType=Application\nName=Recorder\nMimeType=text/plain;\nExec=" +
+                        Recorder() + " %f\n");
     test::WriteFile((applications / "mimeapps.list").string(),
                     "[Default Applications]\ntext/plain=brivel-recorder.desktop\n");
     const std::string notes = dir.File("notes.txt");
@@ -279,7 +284,8 @@ TEST_F(ExternalCommandsTest, RunStartsTheProgramWithoutAShell) {
     std::string output;
     const int status = test::RunProgram(
         "/usr/bin/strace",
-        {"-f", "-qq", "-e", "trace=execve", "-s", "4096", "-o", log, fs::read_symlink("/proc/self/exe").string(),
+        {"-f", "-qq", "-e", "trace=execve", "-s", "4096", "-o", log,
+         fs::read_symlink("/proc/self/exe").string(),
          "--gtest_filter=ExternalCommandsTest.RunStartsTheProgramWithoutAShell"},
         &output,
         {std::string(kChildMarker) + "=" + childRecord, "QT_QPA_PLATFORM=offscreen",

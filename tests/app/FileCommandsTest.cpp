@@ -30,7 +30,8 @@ class FileCommandsTest : public MainFrameTest {
 protected:
     void SetUp() override {
         MainFrameTest::SetUp();
-        frame->Prompts().destination = [this](const QString& title, const QString& folder, const QString& name) {
+        frame->Prompts().destination = [this](const QString& title, const QString& folder,
+                                              const QString& name) {
             dialogs.push_back({title.toStdString(), folder.toStdString(), name.toStdString()});
             return QString::fromStdString(destination);
         };

@@ -27,7 +27,7 @@ TEST(ExternalCommandValuesTest, ParsingTheStoredValue) {
         {"COPY  /d/x ", ExternalKind::CopyTo, " /d/x "},  // taken without trimming
         {"COPY ", ExternalKind::None, ""},                // nothing after the prefix: nothing to do
         {"MOVE ", ExternalKind::None, ""},
-        {"COPY", ExternalKind::Run, "COPY"},              // no blank: not the prefix
+        {"COPY", ExternalKind::Run, "COPY"},  // no blank: not the prefix
         {"copy /d/Keep", ExternalKind::Run, "copy /d/Keep"},
         {"/usr/bin/gimp --new", ExternalKind::Run, "/usr/bin/gimp --new"},  // never split into words
     };
@@ -106,8 +106,10 @@ TEST(ExternalCommandValuesTest, CopyMoveIntoAFolder) {
         EXPECT_EQ(CopyMoveToFolder(source, dir.path().string(), kind, nullptr), TransferOutcome::SameFile);
     EXPECT_EQ(test::ReadFile(source), "A");
     // A folder that is not absolute is never created.
-    EXPECT_EQ(CopyMoveToFolder(source, "~/Keep", TransferKind::Copy, nullptr), TransferOutcome::FolderNotCreated);
-    EXPECT_EQ(CopyMoveToFolder(source, "Keep", TransferKind::Move, nullptr), TransferOutcome::FolderNotCreated);
+    EXPECT_EQ(CopyMoveToFolder(source, "~/Keep", TransferKind::Copy, nullptr),
+              TransferOutcome::FolderNotCreated);
+    EXPECT_EQ(CopyMoveToFolder(source, "Keep", TransferKind::Move, nullptr),
+              TransferOutcome::FolderNotCreated);
     test::WriteFile(dir.File("blocker"), "");
     EXPECT_EQ(CopyMoveToFolder(source, dir.File("blocker") + "/sub", TransferKind::Copy, nullptr),
               TransferOutcome::FolderNotCreated);
@@ -115,7 +117,8 @@ TEST(ExternalCommandValuesTest, CopyMoveIntoAFolder) {
     EXPECT_EQ(CopyMoveToFolder(dir.File("missing.jpg"), dir.File("made"), TransferKind::Copy, nullptr),
               TransferOutcome::Failed);
     EXPECT_FALSE(fs::exists(dir.File("made")));
-    EXPECT_EQ(CopyMoveToFolder("Clipboard3", dir.File("made"), TransferKind::Copy, nullptr), TransferOutcome::Failed);
+    EXPECT_EQ(CopyMoveToFolder("Clipboard3", dir.File("made"), TransferKind::Copy, nullptr),
+              TransferOutcome::Failed);
 
     EXPECT_EQ(CopyMoveToFolder(source, keep, TransferKind::Move, [] { return true; }), TransferOutcome::Done);
     EXPECT_FALSE(fs::exists(source));

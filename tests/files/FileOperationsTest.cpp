@@ -29,7 +29,9 @@ namespace fs = std::filesystem;
 // GIO reads HOME and XDG_DATA_HOME once per process: point them at a private folder before any test.
 const fs::path& kHome = test::UsePrivateHomeForProcess();
 
-bool IsRoot() { return ::geteuid() == 0; }
+bool IsRoot() {
+    return ::geteuid() == 0;
+}
 
 struct stat StatOf(const std::string& path) {
     struct stat info {};
@@ -119,9 +121,9 @@ TEST_F(FileOperationsTest, ExistsMeansAnyDirectoryEntryReadableMeansAFileThatOpe
     const Case cases[] = {
         {file, true, true},
         {dir.path().string(), true, false},  // a folder is not a readable file
-        {dangling, true, false},            // a link to nothing still takes the name
-        {locked, true, IsRoot()},           // nobody but root may read it; it exists all the same
-        {fifo, true, true},                 // answered at once, not blocked waiting for a writer
+        {dangling, true, false},             // a link to nothing still takes the name
+        {locked, true, IsRoot()},            // nobody but root may read it; it exists all the same
+        {fifo, true, true},                  // answered at once, not blocked waiting for a writer
         {dir.File("missing.jpg"), false, false},
         {"", false, false},
     };
@@ -141,7 +143,8 @@ TEST_F(FileOperationsTest, SameFileByDeviceAndInodeWhateverTheSpelling) {
     fs::create_directory(dir.path() / "sub");
     const std::string dotted = (dir.path() / "sub" / ".." / "." / "a.jpg").string();
 
-    for (const std::string& other : {file, hardLink, softLink, dotted}) EXPECT_TRUE(IsSameFile(file, other)) << other;
+    for (const std::string& other : {file, hardLink, softLink, dotted})
+        EXPECT_TRUE(IsSameFile(file, other)) << other;
     EXPECT_FALSE(IsSameFile(file, twin));
     EXPECT_FALSE(IsSameFile(file, dir.File("missing.jpg")));
     EXPECT_FALSE(IsSameFile(dir.File("missing.jpg"), dir.File("missing.jpg")));
@@ -179,7 +182,7 @@ TEST(RenameRulesTest, DecodingTheOfferedName) {
     const std::pair<std::string, std::string> cases[] = {
         {"a%20b%2Cc&amp;d.jpg", "a b,c&d.jpg"},
         {"%20%20x", "  x"},
-        {"&amp;amp;", "&"},          // the search starts again from the front after each replacement
+        {"&amp;amp;", "&"},  // the search starts again from the front after each replacement
         {"%%2020", "% 20"},
         {"%2c and %20", "%2c and  "},  // only the upper-case spelling
         {"plain.png", "plain.png"},
@@ -209,7 +212,8 @@ TEST(RenameRulesTest, TargetsAndRefusedNames) {
         {"/p/a.jpg", std::string("a\0b", 3), std::nullopt},
         {"/p/a.jpg", "..b", "/p/..b"},  // an ordinary (hidden) name
     };
-    for (const Case& c : cases) EXPECT_EQ(RenameTarget(c.current, c.typed), c.target) << c.current << " " << c.typed;
+    for (const Case& c : cases)
+        EXPECT_EQ(RenameTarget(c.current, c.typed), c.target) << c.current << " " << c.typed;
 }
 
 TEST_F(FileOperationsTest, RenameNeverReplacesAnExistingFile) {
@@ -238,10 +242,21 @@ TEST_F(FileOperationsTest, RenameFallbacksStillNeverReplace) {
         RenameCalls calls;
     };
     const Fallback fallbacks[] = {
-        {"hard link", {[](const char*, const char*) { errno = EINVAL; return -1; }, nullptr}},
+        {"hard link",
+         {[](const char*, const char*) {
+              errno = EINVAL;
+              return -1;
+          },
+          nullptr}},
         {"look then rename",
-         {[](const char*, const char*) { errno = EINVAL; return -1; },
-          [](const char*, const char*) { errno = EPERM; return -1; }}},
+         {[](const char*, const char*) {
+              errno = EINVAL;
+              return -1;
+          },
+          [](const char*, const char*) {
+              errno = EPERM;
+              return -1;
+          }}},
     };
     for (const Fallback& fallback : fallbacks) {
         SCOPED_TRACE(fallback.name);
@@ -352,7 +367,8 @@ TEST_F(FileOperationsTest, CopyOrMoveOntoTheSameFileTouchesNothing) {
     for (const TransferKind kind : {TransferKind::Copy, TransferKind::Move})
         for (const std::string& destination : {file, hardLink, softLink, dotted}) {
             Answers yes{true};
-            EXPECT_EQ(TransferFile(file, destination, kind, yes.Confirm()), TransferOutcome::SameFile) << destination;
+            EXPECT_EQ(TransferFile(file, destination, kind, yes.Confirm()), TransferOutcome::SameFile)
+                << destination;
             EXPECT_EQ(yes.asked, 0);
             EXPECT_EQ(test::ReadFile(file), "precious");
             EXPECT_EQ(StatOf(file).st_nlink, 2u);
@@ -398,7 +414,8 @@ TEST_F(FileOperationsTest, MoveAcrossFileSystemsCopiesKeepsTimesAndRemovesTheSou
     EXPECT_TRUE(ExtraEntries(other.path(), {"a.jpg"}).empty());
 
     // And back, to a new name.
-    ASSERT_EQ(TransferFile(old, dir.File("back.jpg"), TransferKind::Move, yes.Confirm()), TransferOutcome::Done);
+    ASSERT_EQ(TransferFile(old, dir.File("back.jpg"), TransferKind::Move, yes.Confirm()),
+              TransferOutcome::Done);
     EXPECT_FALSE(fs::exists(old));
     EXPECT_EQ(test::ReadFile(dir.File("back.jpg")), std::string(100000, 'm'));
 }
@@ -426,7 +443,8 @@ TEST_F(FileOperationsTest, MoveAcrossFileSystemsKeepsBothWhenTheSourceCannotBeRe
         ASSERT_EQ(::chmod(sourceFolder.c_str(), 0555), 0);
     }
     const std::string destination = other.File("a.jpg");
-    EXPECT_EQ(TransferFile(source, destination, TransferKind::Move, nullptr), TransferOutcome::CopiedSourceKept);
+    EXPECT_EQ(TransferFile(source, destination, TransferKind::Move, nullptr),
+              TransferOutcome::CopiedSourceKept);
     EXPECT_EQ(test::ReadFile(source), "both");
     EXPECT_EQ(test::ReadFile(destination), "both");
 }
@@ -454,7 +472,8 @@ TEST_F(FileOperationsTest, DeleteToTheTrashLeavesAFilesEntryAndATrashInfo) {
     EXPECT_NE(info.find("[Trash Info]"), std::string::npos);
     // The path is stored escaped as a URI path: the blank as %20.
     std::string escaped = file;
-    for (std::size_t at = escaped.find(' '); at != std::string::npos; at = escaped.find(' ')) escaped.replace(at, 1, "%20");
+    for (std::size_t at = escaped.find(' '); at != std::string::npos; at = escaped.find(' '))
+        escaped.replace(at, 1, "%20");
     EXPECT_NE(info.find("Path=" + escaped + "\n"), std::string::npos) << info;
     EXPECT_NE(info.find("DeletionDate="), std::string::npos);
 }

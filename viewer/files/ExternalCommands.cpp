@@ -22,7 +22,8 @@ constexpr std::string_view kCopyPrefix = "COPY ";
 constexpr std::string_view kMovePrefix = "MOVE ";
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() &&
+           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 bool IsExecutableFile(const std::string& path) {
@@ -45,10 +46,18 @@ ExternalCommand ParseExternalCommand(const std::string& value) {
     return {ExternalKind::Run, value};
 }
 
-std::string ExternalValueName(int n) { return "External" + std::to_string(n); }
-std::string ExternalTitleName(int n) { return "ExternalTitle" + std::to_string(n); }
-std::string ReadExternalValue(int n) { return ReadTextSetting(ExternalValueName(n).c_str()); }
-std::string ReadExternalTitle(int n) { return ReadTextSetting(ExternalTitleName(n).c_str()); }
+std::string ExternalValueName(int n) {
+    return "External" + std::to_string(n);
+}
+std::string ExternalTitleName(int n) {
+    return "ExternalTitle" + std::to_string(n);
+}
+std::string ReadExternalValue(int n) {
+    return ReadTextSetting(ExternalValueName(n).c_str());
+}
+std::string ReadExternalTitle(int n) {
+    return ReadTextSetting(ExternalTitleName(n).c_str());
+}
 
 std::optional<std::string> ExternalMenuText(int n, const std::string& value, const std::string& title) {
     if (value.empty() || title.empty()) return std::nullopt;
@@ -88,15 +97,18 @@ LaunchPlan PlanLaunch(const std::string& value) {
 bool Launch(const LaunchPlan& plan, const std::string& currentPath) {
     const bool withFile = !currentPath.empty() && !IsPastedImagePath(currentPath);
     switch (plan.method) {
-    case LaunchMethod::Program: {
-        QStringList arguments;
-        if (withFile) arguments << QFile::decodeName(currentPath.c_str());
-        return QProcess::startDetached(QFile::decodeName(plan.target.c_str()), arguments);
-    }
-    case LaunchMethod::DesktopEntry:
-        return LaunchDesktopEntry(plan.target, withFile ? std::vector<std::string>{currentPath} : std::vector<std::string>{});
-    case LaunchMethod::DefaultApplication: return OpenWithDefaultApplication(plan.target);
-    case LaunchMethod::None: break;
+        case LaunchMethod::Program: {
+            QStringList arguments;
+            if (withFile) arguments << QFile::decodeName(currentPath.c_str());
+            return QProcess::startDetached(QFile::decodeName(plan.target.c_str()), arguments);
+        }
+        case LaunchMethod::DesktopEntry:
+            return LaunchDesktopEntry(
+                plan.target, withFile ? std::vector<std::string>{currentPath} : std::vector<std::string>{});
+        case LaunchMethod::DefaultApplication:
+            return OpenWithDefaultApplication(plan.target);
+        case LaunchMethod::None:
+            break;
     }
     return false;
 }

@@ -40,7 +40,8 @@ struct ExternalCommand {
 // The menu text command n shows: "<title>\tCtrl <n>" when both its value and its title are set
 // (commands 10 to 19 get the "Ctrl <n>" too, though no key is bound to them); nothing otherwise, and
 // the menu shows its built-in text.
-[[nodiscard]] std::optional<std::string> ExternalMenuText(int n, const std::string& value, const std::string& title);
+[[nodiscard]] std::optional<std::string> ExternalMenuText(int n, const std::string& value,
+                                                          const std::string& title);
 
 // The destination of a COPY or MOVE: the folder, a "/" unless it ends with one, the source's name.
 [[nodiscard]] std::string DestinationInFolder(const std::string& folder, const std::string& sourcePath);
@@ -48,7 +49,8 @@ struct ExternalCommand {
 // Copies or moves the file into the folder, creating the folder and its parents first when missing.
 // A folder that is not absolute ("~/Keep": no shell expands it) is never created. The same-file and
 // replace rules of TransferFile apply; nothing happens to a source that is not a file.
-[[nodiscard]] TransferOutcome CopyMoveToFolder(const std::string& source, const std::string& folder, TransferKind kind,
+[[nodiscard]] TransferOutcome CopyMoveToFolder(const std::string& source, const std::string& folder,
+                                               TransferKind kind,
                                                const std::function<bool()>& confirmReplace);
 
 // How a Run value is started.

@@ -21,12 +21,16 @@ int RealRenameNoReplace(const char* from, const char* to) {
     return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
 }
 
-int RealLink(const char* from, const char* to) { return ::link(from, to); }
+int RealLink(const char* from, const char* to) {
+    return ::link(from, to);
+}
 
 RenameCalls g_calls{&RealRenameNoReplace, &RealLink};
 
 // The system call is not there, or this file system does not offer the operation.
-bool Unsupported(int error) { return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP; }
+bool Unsupported(int error) {
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
 
 bool IsRegularFile(const std::string& path, struct stat* info = nullptr) {
     struct stat local {};
@@ -130,7 +134,8 @@ int RenameNoReplaceErrno(const std::string& from, const std::string& to) {
 // and the rename to disk before returning: a move removes its source next, and a crash then must not
 // leave an empty file as the only one. A plain copy does not need it: its source stays, and an old
 // destination was given up when the user agreed to replace it.
-bool CopyThroughTemporary(const std::string& source, const std::string& destination, bool replace, bool durable) {
+bool CopyThroughTemporary(const std::string& source, const std::string& destination, bool replace,
+                          bool durable) {
     Descriptor in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
     if (in.get() < 0 || ::fstat(in.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;

@@ -42,7 +42,8 @@ namespace brivel {
 // The full path for a name typed into the rename dialog: the folder of `currentPath` plus the name,
 // with the current file's extension (from its last ".") added when the name has no "." at all.
 // Nothing for a name that is empty, contains "/" or a NUL, or is "." or "..".
-[[nodiscard]] std::optional<std::string> RenameTarget(const std::string& currentPath, const std::string& typedName);
+[[nodiscard]] std::optional<std::string> RenameTarget(const std::string& currentPath,
+                                                      const std::string& typedName);
 
 enum class RenameResult { Renamed, TargetExists, Failed };
 
@@ -68,8 +69,8 @@ enum class TransferOutcome {
 // `confirmReplace` is asked first; without its Yes nothing happens. A copy (also the copy of a move
 // across file systems) keeps the source's permission bits and modification time and reaches the
 // destination by one rename, so an interrupted copy leaves the old destination whole.
-[[nodiscard]] TransferOutcome TransferFile(const std::string& source, const std::string& destination, TransferKind kind,
-                                           const std::function<bool()>& confirmReplace);
+[[nodiscard]] TransferOutcome TransferFile(const std::string& source, const std::string& destination,
+                                           TransferKind kind, const std::function<bool()>& confirmReplace);
 
 // --- Delete ---
 
@@ -83,7 +84,8 @@ enum class DeleteResult {
 // Removes one file: to the freedesktop trash when `useTrash`, otherwise for good. With `useTrash` the
 // file is never deleted for good, whatever happens. `reason` receives the system's explanation of a
 // failure when given.
-[[nodiscard]] DeleteResult DeleteFileOrRecycle(const std::string& path, bool useTrash, std::string* reason = nullptr);
+[[nodiscard]] DeleteResult DeleteFileOrRecycle(const std::string& path, bool useTrash,
+                                               std::string* reason = nullptr);
 
 // Test hooks: the two system calls a rename without replacing may use, so the fallbacks can be run
 // on a file system that does not need them. Null restores the real calls.

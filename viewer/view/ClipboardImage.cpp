@@ -22,9 +22,13 @@ StagedPaste& Staged() {
     return staged;
 }
 
-void FreeBlock(void* block) { FreePixels(static_cast<Pixel*>(block)); }
+void FreeBlock(void* block) {
+    FreePixels(static_cast<Pixel*>(block));
+}
 
-QClipboard* Clipboard() { return QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr; }
+QClipboard* Clipboard() {
+    return QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr;
+}
 
 }  // namespace
 
@@ -38,7 +42,8 @@ QImage OpaqueClipboardImage(const PixelImage& pixels, const ImageRect& area) {
     if (!block) return {};
     ForRowHalves(height, static_cast<long long>(width) * height, [&](int first, int end) {
         for (int y = first; y < end; ++y) {
-            const Pixel* from = pixels.pixels + static_cast<std::size_t>(clamped->top + y) * pixels.width + clamped->left;
+            const Pixel* from =
+                pixels.pixels + static_cast<std::size_t>(clamped->top + y) * pixels.width + clamped->left;
             Pixel* to = block + static_cast<std::size_t>(y) * width;
             for (int x = 0; x < width; ++x) to[x] = from[x] | 0xFF000000u;
         }

@@ -35,7 +35,8 @@ void Copy(CMainFrame& frame, long long) {
         return;
     }
     const PixelImage& pixels = view->Pixels();
-    PutImageOnClipboard(OpaqueClipboardImage(pixels, selection.value_or(ImageRect{0, 0, pixels.width, pixels.height})));
+    PutImageOnClipboard(
+        OpaqueClipboardImage(pixels, selection.value_or(ImageRect{0, 0, pixels.width, pixels.height})));
 }
 
 // What the window shows: the display image at the zoom in effect, without its padding columns.
@@ -53,9 +54,12 @@ void PasteAs(CMainFrame& frame, PastedKind kind) {
     PixelImage pixels = ReadClipboardPixels(kind);
     if (pixels.IsNull()) return;
     ViewerState& state = TheViewerState();
-    if (!state.currentPath.empty() && !IsPastedImagePath(state.currentPath)) state.pathBeforePaste = state.currentPath;
+    if (!state.currentPath.empty() && !IsPastedImagePath(state.currentPath))
+        state.pathBeforePaste = state.currentPath;
     // The stored counter wins, so the numbering goes on across runs; 32-bit unsigned like the stored value.
-    auto counter = static_cast<std::uint32_t>(ReadSettingInt("ClipboardCounter", static_cast<std::int32_t>(state.pasteCounter))) + 1u;
+    auto counter = static_cast<std::uint32_t>(
+                       ReadSettingInt("ClipboardCounter", static_cast<std::int32_t>(state.pasteCounter))) +
+                   1u;
     std::string name = PastedImageName(kind, counter);
     if (name == state.currentPath) name = PastedImageName(kind, ++counter);  // a store set back meanwhile
     state.pasteCounter = counter;
@@ -66,8 +70,12 @@ void PasteAs(CMainFrame& frame, PastedKind kind) {
     FreeImage(unclaimed);
 }
 
-void Paste(CMainFrame& frame, long long) { PasteAs(frame, PastedKind::Plain); }
-void PasteWithTransparency(CMainFrame& frame, long long) { PasteAs(frame, PastedKind::WithTransparency); }
+void Paste(CMainFrame& frame, long long) {
+    PasteAs(frame, PastedKind::Plain);
+}
+void PasteWithTransparency(CMainFrame& frame, long long) {
+    PasteAs(frame, PastedKind::WithTransparency);
+}
 
 // The full path as text (UTF-8, as file names are on this system).
 void CopyFilename(CMainFrame&, long long) {
@@ -86,6 +94,8 @@ constexpr CommandBinding kBindings[] = {
 
 }  // namespace
 
-CommandGroup ClipboardCommands() { return kBindings; }
+CommandGroup ClipboardCommands() {
+    return kBindings;
+}
 
 }  // namespace brivel

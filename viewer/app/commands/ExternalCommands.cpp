@@ -28,37 +28,50 @@ void CopyOrMoveInto(CMainFrame& frame, const std::string& folder, TransferKind k
     const TransferOutcome outcome = CopyMoveToFolder(source, folder, kind, confirm);
     QApplication::restoreOverrideCursor();
     const bool copy = kind == TransferKind::Copy;
-    const QString failed = copy ? QStringLiteral("File could not be copied") : QStringLiteral("File could not be moved");
+    const QString failed =
+        copy ? QStringLiteral("File could not be copied") : QStringLiteral("File could not be moved");
     switch (outcome) {
-    case TransferOutcome::Done: {
-        const QString where = QFile::decodeName(folder.c_str());
-        frame.ConfirmFileTransfer(copy ? QStringLiteral("Copied to %1").arg(where) : QStringLiteral("Moved to %1").arg(where));
-        break;
-    }
-    case TransferOutcome::FolderNotCreated:
-        frame.Prompts().error(QStringLiteral("Could not create destination folder"));
-        break;
-    case TransferOutcome::SameFile:
-        // The file is in that folder already: a move has nothing to do, a copy cannot be made.
-        if (copy) frame.Prompts().error(failed);
-        break;
-    case TransferOutcome::Failed: frame.Prompts().error(failed); break;
-    case TransferOutcome::CopiedSourceKept:
-        frame.Prompts().error(failed + QStringLiteral(": it was copied, but the original could not be removed. "
-                                                      "Both files are kept."));
-        break;
-    case TransferOutcome::Declined: break;
+        case TransferOutcome::Done: {
+            const QString where = QFile::decodeName(folder.c_str());
+            frame.ConfirmFileTransfer(copy ? QStringLiteral("Copied to %1").arg(where)
+                                           : QStringLiteral("Moved to %1").arg(where));
+            break;
+        }
+        case TransferOutcome::FolderNotCreated:
+            frame.Prompts().error(QStringLiteral("Could not create destination folder"));
+            break;
+        case TransferOutcome::SameFile:
+            // The file is in that folder already: a move has nothing to do, a copy cannot be made.
+            if (copy) frame.Prompts().error(failed);
+            break;
+        case TransferOutcome::Failed:
+            frame.Prompts().error(failed);
+            break;
+        case TransferOutcome::CopiedSourceKept:
+            frame.Prompts().error(failed +
+                                  QStringLiteral(": it was copied, but the original could not be removed. "
+                                                 "Both files are kept."));
+            break;
+        case TransferOutcome::Declined:
+            break;
     }
 }
 
 void RunExternalCommand(CMainFrame& frame, int n) {
     const ExternalCommand command = ParseExternalCommand(ReadExternalValue(n));
     switch (command.kind) {
-    case ExternalKind::CopyTo: CopyOrMoveInto(frame, command.target, TransferKind::Copy); break;
-    case ExternalKind::MoveTo: CopyOrMoveInto(frame, command.target, TransferKind::Move); break;
-    // A program that cannot be started shows nothing, as it always has.
-    case ExternalKind::Run: (void)Launch(PlanLaunch(command.target), TheViewerState().currentPath); break;
-    case ExternalKind::None: break;
+        case ExternalKind::CopyTo:
+            CopyOrMoveInto(frame, command.target, TransferKind::Copy);
+            break;
+        case ExternalKind::MoveTo:
+            CopyOrMoveInto(frame, command.target, TransferKind::Move);
+            break;
+        // A program that cannot be started shows nothing, as it always has.
+        case ExternalKind::Run:
+            (void)Launch(PlanLaunch(command.target), TheViewerState().currentPath);
+            break;
+        case ExternalKind::None:
+            break;
     }
 }
 
@@ -68,11 +81,14 @@ void RunExternal(CMainFrame& frame, long long) {
 }
 
 // Commands 1 to 9 and 10 to 19 are two runs of ids.
-constexpr int ExternalId(int n) { return n <= 9 ? cmd::ExternalFirst + n - 1 : cmd::ExternalTenth + n - 10; }
+constexpr int ExternalId(int n) {
+    return n <= 9 ? cmd::ExternalFirst + n - 1 : cmd::ExternalTenth + n - 10;
+}
 
 template <std::size_t... I>
 constexpr auto MakeBindings(std::index_sequence<I...>) {
-    return std::array<CommandBinding, sizeof...(I)>{CommandBinding{ExternalId(I + 1), &RunExternal<I + 1>}...};
+    return std::array<CommandBinding, sizeof...(I)>{
+        CommandBinding{ExternalId(I + 1), &RunExternal<I + 1>}...};
 }
 
 constexpr auto kBindings = MakeBindings(std::make_index_sequence<19>());
@@ -80,6 +96,8 @@ static_assert(ExternalId(9) == cmd::ExternalNinth && ExternalId(19) == cmd::Exte
 
 }  // namespace
 
-CommandGroup ExternalCommands() { return kBindings; }
+CommandGroup ExternalCommands() {
+    return kBindings;
+}
 
 }  // namespace brivel

@@ -15,10 +15,14 @@
 namespace brivel {
 namespace {
 
-QString Q(const std::string& text) { return QFile::decodeName(text.c_str()); }
+QString Q(const std::string& text) {
+    return QFile::decodeName(text.c_str());
+}
 
 // A file of the disk is shown (not a pasted image, not nothing).
-bool ShowsAFile(const std::string& path) { return !path.empty() && !IsPastedImagePath(path); }
+bool ShowsAFile(const std::string& path) {
+    return !path.empty() && !IsPastedImagePath(path);
+}
 
 // Leaves fullscreen for a dialog and returns to it afterwards, as Enter does both times.
 class FullscreenPause {
@@ -45,7 +49,8 @@ void Rename(CMainFrame& frame, long long) {
     dialog.exec();
     if (!dialog.Done()) return;
     frame.OpenFile(dialog.NewPath());
-    if (ImageFileList* list = frame.FileList(); list && list->Count() > 0) list->ReplaceCurrentEntry(dialog.NewPath());
+    if (ImageFileList* list = frame.FileList(); list && list->Count() > 0)
+        list->ReplaceCurrentEntry(dialog.NewPath());
 }
 
 void Transfer(CMainFrame& frame, TransferKind kind) {
@@ -55,8 +60,8 @@ void Transfer(CMainFrame& frame, TransferKind kind) {
     const bool copy = kind == TransferKind::Copy;
     const auto slash = source.rfind('/');
     const QString folder = slash == std::string::npos ? QString() : Q(source.substr(0, slash + 1));
-    const QString chosen = frame.Prompts().destination(copy ? QStringLiteral("Copy File") : QStringLiteral("Move File"),
-                                                       folder, Q(FileNameOf(source)));
+    const QString chosen = frame.Prompts().destination(
+        copy ? QStringLiteral("Copy File") : QStringLiteral("Move File"), folder, Q(FileNameOf(source)));
     if (chosen.isEmpty()) return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -66,28 +71,36 @@ void Transfer(CMainFrame& frame, TransferKind kind) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         return yes;
     };
-    const TransferOutcome outcome = TransferFile(source, QFile::encodeName(chosen).toStdString(), kind, confirm);
+    const TransferOutcome outcome =
+        TransferFile(source, QFile::encodeName(chosen).toStdString(), kind, confirm);
     QApplication::restoreOverrideCursor();
     switch (outcome) {
-    case TransferOutcome::SameFile:
-        // Moving a file onto itself has nothing to do; copying it onto itself cannot be done.
-        if (copy) frame.Prompts().error(QStringLiteral("Could not copy file"));
-        break;
-    case TransferOutcome::Failed:
-    case TransferOutcome::FolderNotCreated:
-        frame.Prompts().error(copy ? QStringLiteral("Could not copy file") : QStringLiteral("Could not move file"));
-        break;
-    case TransferOutcome::CopiedSourceKept:
-        frame.Prompts().error(QStringLiteral("Could not move file: it was copied, but the original could not be "
-                                             "removed. Both files are kept."));
-        break;
-    case TransferOutcome::Done:
-    case TransferOutcome::Declined: break;
+        case TransferOutcome::SameFile:
+            // Moving a file onto itself has nothing to do; copying it onto itself cannot be done.
+            if (copy) frame.Prompts().error(QStringLiteral("Could not copy file"));
+            break;
+        case TransferOutcome::Failed:
+        case TransferOutcome::FolderNotCreated:
+            frame.Prompts().error(copy ? QStringLiteral("Could not copy file")
+                                       : QStringLiteral("Could not move file"));
+            break;
+        case TransferOutcome::CopiedSourceKept:
+            frame.Prompts().error(
+                QStringLiteral("Could not move file: it was copied, but the original could not be "
+                               "removed. Both files are kept."));
+            break;
+        case TransferOutcome::Done:
+        case TransferOutcome::Declined:
+            break;
     }
 }
 
-void CopyFile(CMainFrame& frame, long long) { Transfer(frame, TransferKind::Copy); }
-void MoveFile(CMainFrame& frame, long long) { Transfer(frame, TransferKind::Move); }
+void CopyFile(CMainFrame& frame, long long) {
+    Transfer(frame, TransferKind::Copy);
+}
+void MoveFile(CMainFrame& frame, long long) {
+    Transfer(frame, TransferKind::Move);
+}
 
 void Delete(CMainFrame& frame, long long) {
     const std::string path = TheViewerState().currentPath;
@@ -95,18 +108,23 @@ void Delete(CMainFrame& frame, long long) {
     const QString name = Q(FileNameOf(path));
     // Read at each delete, and once: the file goes where the question said it would.
     const bool useTrash = ReadFlagSetting("UseRecycleBin");
-    const QString question = useTrash ? QStringLiteral("Are you sure you want to delete '%1' to the recycle bin?")
-                                      : QStringLiteral("Are you sure you want to delete '%1'?");
+    const QString question = useTrash
+                                 ? QStringLiteral("Are you sure you want to delete '%1' to the recycle bin?")
+                                 : QStringLiteral("Are you sure you want to delete '%1'?");
     FullscreenPause pause(frame);
     if (!frame.Prompts().question(question.arg(name))) return;
     const QString failed = QStringLiteral("File could not be deleted: %1").arg(name);
     switch (DeleteFileOrRecycle(path, useTrash)) {
-    case DeleteResult::Failed: frame.Prompts().error(failed); break;
-    case DeleteResult::TrashRefused:
-        frame.Prompts().error(failed + QStringLiteral("\nNo recycle bin can take it here, so it was left in place."));
-        break;
-    case DeleteResult::Deleted:
-    case DeleteResult::Trashed: break;
+        case DeleteResult::Failed:
+            frame.Prompts().error(failed);
+            break;
+        case DeleteResult::TrashRefused:
+            frame.Prompts().error(
+                failed + QStringLiteral("\nNo recycle bin can take it here, so it was left in place."));
+            break;
+        case DeleteResult::Deleted:
+        case DeleteResult::Trashed:
+            break;
     }
 }
 
@@ -119,6 +137,8 @@ constexpr CommandBinding kBindings[] = {
 
 }  // namespace
 
-CommandGroup FileCommands() { return kBindings; }
+CommandGroup FileCommands() {
+    return kBindings;
+}
 
 }  // namespace brivel
