@@ -6,7 +6,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string_view>
 #include <vector>
 
@@ -29,7 +28,8 @@ RenameCalls g_calls{&RealRenameNoReplace, &RealLink};
 
 // The system call is not there, or this file system does not offer the operation.
 bool Unsupported(int error) {
-    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+    // (ENOTSUP and EOPNOTSUPP are one number on Linux.)
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP;
 }
 
 bool IsRegularFile(const std::string& path, struct stat* info = nullptr) {
@@ -258,7 +258,7 @@ TransferOutcome TransferFile(const std::string& source, const std::string& desti
 DeleteResult DeleteFileOrRecycle(const std::string& path, bool useTrash, std::string* reason) {
     if (!useTrash) {
         if (::unlink(path.c_str()) == 0) return DeleteResult::Deleted;
-        if (reason) *reason = std::strerror(errno);
+        if (reason) *reason = g_strerror(errno);  // thread-safe, unlike strerror
         return DeleteResult::Failed;
     }
     GFile* file = g_file_new_for_path(path.c_str());
