@@ -60,6 +60,10 @@ constexpr std::array kSettings = {
     SettingDefinition{"FolderLeft",           Integer,    V, 0,    nullptr, "226",   0},
     SettingDefinition{"FolderWidth",          Integer,    V, 0,    nullptr, "640",   0},
     SettingDefinition{"FolderHeight",         Integer,    V, 0,    nullptr, "460",   0},
+    // The neighbouring images are decoded ahead of the step to them.
+    SettingDefinition{"PrefetchImages",       FlagText,   V, 0,    "true",  nullptr, kFlag},
+    // The display image is converted from the file's embedded colour profile to the screen's.
+    SettingDefinition{"ColourManagement",     FlagText,   V, 0,    "true",  nullptr, kFlag},
 };
 
 // The batch converter's own key. Its defaults are the converter's; the editor never sees it.

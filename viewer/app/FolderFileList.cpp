@@ -25,4 +25,14 @@ int FolderFileList::Count() const { return list_.Count(); }
 int FolderFileList::CurrentIndex() const { return list_.CurrentIndex() - 1; }
 bool FolderFileList::SpansSeveralFolders() const { return list_.SpansSeveralFolders(); }
 
+std::string FolderFileList::Peek(Step step) const {
+    switch (step) {
+        case Step::Next: return list_.Peek(1, false).value_or(std::string());
+        case Step::Previous: return list_.Peek(-1, false).value_or(std::string());
+        case Step::NextRandom: return list_.Peek(1, true).value_or(std::string());
+        case Step::PreviousRandom: return list_.Peek(-1, true).value_or(std::string());
+    }
+    return {};
+}
+
 }  // namespace brivel

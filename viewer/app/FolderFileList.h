@@ -25,6 +25,7 @@ public:
     [[nodiscard]] int Count() const override;
     [[nodiscard]] int CurrentIndex() const override;
     [[nodiscard]] bool SpansSeveralFolders() const override;
+    [[nodiscard]] std::string Peek(Step step) const override;
 
 private:
     CDirManager& list_;

@@ -8,6 +8,9 @@ namespace brivel {
 
 class ImageFileList {
 public:
+    // The steps whose target can be looked up ahead.
+    enum class Step { Next, Previous, NextRandom, PreviousRandom };
+
     virtual ~ImageFileList() = default;
     // Each step returns the path to open, or an empty text when there is none.
     virtual std::string First() = 0;
@@ -27,6 +30,12 @@ public:
     [[nodiscard]] virtual int Count() const = 0;
     [[nodiscard]] virtual int CurrentIndex() const = 0;  // 0-based
     [[nodiscard]] virtual bool SpansSeveralFolders() const = 0;
+    // The path the step would open now, without moving; empty when there is none or it is not known
+    // before the folder is read again (a list that waits for its rescan).
+    [[nodiscard]] virtual std::string Peek(Step step) const {
+        (void)step;
+        return {};
+    }
 };
 
 }  // namespace brivel

@@ -8,6 +8,7 @@
 #include "FileType.h"
 #include "FolderFileList.h"
 #include "FormatFilters.h"
+#include "ImageServices.h"
 #include "PastedImage.h"
 #include "ProgramPath.h"
 #include "SettingsSchema.h"
@@ -154,6 +155,10 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
         }
 
     fileList_ = std::make_unique<FolderFileList>();
+    const ImageServices& services = TheImageServices();
+    prefetch_ = std::make_unique<PrefetchCache>(
+        PrefetchCache::DefaultHooks({services.scaleForDisplay, services.resizeNearest}));
+    SetViewPrefetch(prefetch_.get());
     view_ = new CVelloView(document_, *this, this);
     setCentralWidget(view_);
     recent_.Read();
@@ -168,6 +173,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 }
 
 CMainFrame::~CMainFrame() {
+    // The worker goes first: nothing may decode for a view and a state that are about to go.
+    SetViewPrefetch(nullptr);
+    prefetch_->Stop();
     ViewerState& state = TheViewerState();
     if (state.frameWindow == this) state.frameWindow = nullptr;
 }
@@ -631,9 +639,54 @@ void CMainFrame::ShowPastedImage(const std::string& name) {
 }
 
 void CMainFrame::DocumentShown(const std::string& path) {
+    // The neighbours are asked for once the present event is over, so the show itself paints first.
+    if (!prefetchQueued_) {
+        prefetchQueued_ = true;
+        QMetaObject::invokeMethod(this, [this] { PrefetchNeighbours(); }, Qt::QueuedConnection);
+    }
     if (IsPastedImagePath(path)) return;
     recent_.Add(path);  // stored when the window closes
     RebuildRecentMenu();
+}
+
+DisplayRequest CMainFrame::NextDisplayRequest() const {
+    // What InstallImage will find for a new file: a window without Lock Zoom starts it at 100 %, a
+    // fullscreen step asks for the fit (PrepareRefit), Lock Zoom keeps its fit or factor.
+    const ViewerState& state = TheViewerState();
+    DisplayRequest request;
+    if (state.lockZoom)
+        request.zoom = state.lockedZoom < 0 ? state.lockedZoom : state.zoom;
+    else
+        request.zoom = state.fullscreen ? kFitScreen : 1.0f;
+    const QSize area = state.fullscreen ? ScreenSize() : WorkArea();
+    request.areaWidth = area.width();
+    request.areaHeight = area.height();
+    request.fullscreen = state.fullscreen;
+    request.fitWidthFactor = FitWidthFactor();
+    request.fitHeightFactor = FitHeightFactor();
+    request.colourManagement = ReadFlagSetting("ColourManagement");
+    return request;
+}
+
+void CMainFrame::PrefetchNeighbours() {
+    prefetchQueued_ = false;
+    const ViewerState& state = TheViewerState();
+    const std::string& shown = state.currentPath;
+    if (!fileList_ || shown.empty() || IsPastedImagePath(shown) || !ReadFlagSetting("PrefetchImages")) {
+        prefetch_->Clear();
+        return;
+    }
+    using Step = ImageFileList::Step;
+    const bool random = travel_ == Step::NextRandom || travel_ == Step::PreviousRandom;
+    const bool backwards = travel_ == Step::Previous || travel_ == Step::PreviousRandom;
+    const Step forth = random ? Step::NextRandom : Step::Next;
+    const Step back = random ? Step::PreviousRandom : Step::Previous;
+    std::vector<std::string> paths;
+    for (const Step step : {backwards ? back : forth, backwards ? forth : back}) {
+        const std::string path = fileList_->Peek(step);
+        if (!path.empty() && path != shown && !IsImageListPath(path)) paths.push_back(path);
+    }
+    prefetch_->Want(paths, NextDisplayRequest());
 }
 
 void CMainFrame::OpenImageList(const std::string& path) {
@@ -713,6 +766,13 @@ void CMainFrame::Navigate(int id) {
     ImageFileList* list = fileList_.get();
     bool wrapped = false;
     if (id != cmd::Refresh && id != cmd::RefreshList) PrepareRefit();
+    switch (id) {
+    case cmd::Previous: case cmd::PaddlePrevious: case cmd::Last: travel_ = ImageFileList::Step::Previous; break;
+    case cmd::Random: travel_ = ImageFileList::Step::NextRandom; break;
+    case cmd::PreviousRandom: travel_ = ImageFileList::Step::PreviousRandom; break;
+    case cmd::Refresh: case cmd::RefreshList: break;
+    default: travel_ = ImageFileList::Step::Next; break;
+    }
     switch (id) {
     case cmd::First: {
         const std::string path = list ? list->First() : std::string();

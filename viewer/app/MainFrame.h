@@ -5,6 +5,7 @@
 #include "CommandBinding.h"
 #include "CommandTable.h"
 #include "ImageFileList.h"
+#include "PrefetchCache.h"
 #include "RecentFiles.h"
 #include "VelloDoc.h"
 #include "VelloView.h"
@@ -87,6 +88,10 @@ public:
     [[nodiscard]] const RecentFileList& RecentFiles() const { return recent_; }
     [[nodiscard]] QMenu* FileMenu() const { return fileMenu_; }
     [[nodiscard]] int FlashCount() const { return flashCount_; }
+    // The neighbouring images prepared ahead of the next step (for tests and benchmarks).
+    [[nodiscard]] PrefetchCache& Prefetch() { return *prefetch_; }
+    // How the view will install the next file it opens, as far as the prefetch needs to know.
+    [[nodiscard]] DisplayRequest NextDisplayRequest() const;
 
     // ViewHost
     void SetPaneText(int pane, const QString& text) override;
@@ -142,6 +147,9 @@ private:
     void PrepareRefit();
     void RefitAfterNavigation();
     void OpenLastBookmark();
+    // After an image was shown: asks the prefetch for the next image in the direction of travel and
+    // the one behind (or for nothing, when "PrefetchImages" is off).
+    void PrefetchNeighbours();
     void ClearRecentFiles();
     void Flash();
     // The text a command's menu item shows before anything changes it.
@@ -170,6 +178,9 @@ private:
     QTimer* cueTimer_ = nullptr;
     mutable bool storedBookmark_ = false;
     mutable std::array<bool, 19> storedExternal_{};
+    std::unique_ptr<PrefetchCache> prefetch_;
+    ImageFileList::Step travel_ = ImageFileList::Step::Next;  // the direction of the last step
+    bool prefetchQueued_ = false;
 };
 
 }  // namespace brivel

@@ -1,6 +1,8 @@
 // Brivel: the image viewer, or one window-less job on one file.
 #include "CommandLine.h"
+#include "DisplayColours.h"
 #include "MainFrame.h"
+#include "ScreenProfile.h"
 #include "WindowlessModes.h"
 
 #include <QApplication>
@@ -45,6 +47,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brivel"));
     QApplication::setApplicationName(QStringLiteral("Brivel Viewer"));
+    // Colour-managed images are shown in the screen's profile where the X11 server publishes one.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) SetScreenProfile(ReadX11ScreenProfile());
 
     if (!line.inputPath.empty() && IsTimestampInvalid(line.inputPath)) {
         QMessageBox::critical(nullptr, QStringLiteral("Brivel Viewer"), QStringLiteral("Invalid file timestamp"));

@@ -1,6 +1,7 @@
 #include "JpegCodec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -38,7 +39,11 @@ struct FileCloser {
 struct JpegDecodeState {
     jpeg_decompress_struct info{};
     JumpingErrorManager errors{};
-    std::FILE* file = nullptr;
+    std::FILE* file = nullptr;            // the source: a file, or
+    const std::uint8_t* data = nullptr;   // the whole file in memory
+    std::size_t size = 0;
+    const std::atomic<bool>* cancel = nullptr;  // checked between batches of rows
+    DecodeFacts* facts = nullptr;         // where the side information goes
     Pixel* pixels = nullptr;
     bool created = false;
     bool complete = false;
@@ -50,7 +55,7 @@ struct JpegDecodeState {
 // rows straight into the pixel block in blue, green, red, X order (grey is expanded; CMYK and YCCK
 // cannot be converted and end in a fatal error). The X byte is then set to 0, as images without
 // transparency carry it, while each batch of rows is still in cache.
-bool DecodeJpeg(JpegDecodeState& state) {
+bool RunDecode(JpegDecodeState& state) {
     state.info.err = jpeg_std_error(&state.errors.base);
     state.errors.base.error_exit = JumpBack;
     state.errors.base.emit_message = DiscardMessage;
@@ -58,13 +63,16 @@ bool DecodeJpeg(JpegDecodeState& state) {
 
     jpeg_create_decompress(&state.info);
     state.created = true;
-    jpeg_stdio_src(&state.info, state.file);
+    if (state.file)
+        jpeg_stdio_src(&state.info, state.file);
+    else
+        jpeg_mem_src(&state.info, state.data, static_cast<unsigned long>(state.size));
     jpeg_read_header(&state.info, TRUE);
 
-    ViewerState& viewer = TheViewerState();
-    viewer.jpegColourSpace = state.info.jpeg_color_space;
-    viewer.jpegProgressive = state.info.progressive_mode ? 1 : 0;
-    viewer.nativeDecode = 1;
+    DecodeFacts& facts = *state.facts;
+    facts.jpegColourSpace = state.info.jpeg_color_space;
+    facts.jpegProgressive = state.info.progressive_mode ? 1 : 0;
+    facts.nativeDecode = 1;
 
     state.info.out_color_space = JCS_EXT_BGRX;
     jpeg_start_decompress(&state.info);
@@ -77,6 +85,7 @@ bool DecodeJpeg(JpegDecodeState& state) {
     constexpr int kBatch = 16;
     JSAMPROW rows[kBatch];
     while (state.info.output_scanline < state.info.output_height) {
+        if (state.cancel && state.cancel->load(std::memory_order_relaxed)) return false;
         const int first = static_cast<int>(state.info.output_scanline);
         const int count = std::min(kBatch, height - first);
         for (int i = 0; i < count; ++i)
@@ -97,19 +106,40 @@ bool DecodeJpeg(JpegDecodeState& state) {
 
 }  // namespace
 
-PixelImage LoadJpeg(const std::string& path) {
-    JpegDecodeState state;
-    state.file = std::fopen(path.c_str(), "rb");
-    if (!state.file) return {};
-    DecodeJpeg(state);
+namespace {
+
+PixelImage FinishDecode(JpegDecodeState& state) {
+    RunDecode(state);
     if (state.created) jpeg_destroy_decompress(&state.info);
-    std::fclose(state.file);
     // A fatal error after the last row (in jpeg_finish_decompress, say) still leaves a whole image.
     if (!state.complete) {
         FreePixels(state.pixels);
         return {};
     }
     return PixelImage{state.pixels, state.width, state.height};
+}
+
+}  // namespace
+
+PixelImage LoadJpeg(const std::string& path) {
+    JpegDecodeState state;
+    state.file = std::fopen(path.c_str(), "rb");
+    if (!state.file) return {};
+    state.facts = &TheViewerState();
+    PixelImage image = FinishDecode(state);
+    std::fclose(state.file);
+    return image;
+}
+
+PixelImage DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodeFacts& facts,
+                      const std::atomic<bool>* cancel) {
+    if (!data || size == 0) return {};
+    JpegDecodeState state;
+    state.data = data;
+    state.size = size;
+    state.facts = &facts;
+    state.cancel = cancel;
+    return FinishDecode(state);
 }
 
 const char* SaveJpeg(const PixelImage& image, int quality, const std::string& path) {

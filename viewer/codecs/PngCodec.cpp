@@ -19,7 +19,11 @@ namespace {
 // Everything a decode holds, outside the frame that setjmp saves, so the jump back from a libpng
 // error can release it.
 struct PngReadState {
-    std::FILE* file = nullptr;
+    std::FILE* file = nullptr;           // the source: a file, or
+    const std::uint8_t* data = nullptr;  // the whole file in memory, read from `offset` on
+    std::size_t size = 0;
+    std::size_t offset = 0;
+    DecodeFacts* facts = nullptr;        // where the side information goes
     png_structp png = nullptr;
     png_infop info = nullptr;
     Pixel* pixels = nullptr;
@@ -34,10 +38,21 @@ struct PngReadState {
 [[noreturn]] void JumpBack(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 void IgnoreWarning(png_structp, png_const_charp) {}
 
-bool DecodePng(PngReadState& state) {
+// libpng's read callback over a file in memory; running out of bytes is an error like a short file.
+void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
+    auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
+    if (length > state->size - state->offset) png_error(png, "unexpected end of data");
+    std::copy_n(state->data + state->offset, length, out);
+    state->offset += length;
+}
+
+bool RunDecode(PngReadState& state) {
     if (setjmp(png_jmpbuf(state.png))) return false;
 
-    png_init_io(state.png, state.file);
+    if (state.file)
+        png_init_io(state.png, state.file);
+    else
+        png_set_read_fn(state.png, &state, ReadFromMemory);
     png_set_sig_bytes(state.png, 8);
     png_read_info(state.png, state.info);
     const png_uint_32 width = png_get_image_width(state.png, state.info);
@@ -45,13 +60,13 @@ bool DecodePng(PngReadState& state) {
     const int colourType = png_get_color_type(state.png, state.info);
     const int bitDepth = png_get_bit_depth(state.png, state.info);
 
-    ViewerState& viewer = TheViewerState();
-    viewer.pngColourType = colourType;
-    viewer.pngBitDepth = bitDepth;
+    DecodeFacts& facts = *state.facts;
+    facts.pngColourType = colourType;
+    facts.pngBitDepth = bitDepth;
     // Only a real alpha channel counts: a palette or grey image made transparent by tRNS arrives with
     // alpha bytes, but hasAlpha stays clear for it.
-    viewer.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) ? 1 : 0;
-    viewer.nativeDecode = 1;
+    facts.hasAlpha = (colourType & PNG_COLOR_MASK_ALPHA) ? 1 : 0;
+    facts.nativeDecode = 1;
 
     if (colourType == PNG_COLOR_TYPE_PALETTE || bitDepth == 1) png_set_expand(state.png);
     if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(state.png);
@@ -86,20 +101,14 @@ bool DecodePng(PngReadState& state) {
 
 }  // namespace
 
-PixelImage LoadPng(const std::string& path) {
-    PngReadState state;
-    state.file = std::fopen(path.c_str(), "rb");
-    if (!state.file) return {};
-    png_byte signature[8];
-    if (std::fread(signature, 1, 8, state.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
-        std::fclose(state.file);
-        return {};
-    }
+namespace {
+
+// Runs the decode over a prepared source (the signature already checked and skipped).
+PixelImage FinishDecode(PngReadState& state) {
     state.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
     if (state.png) state.info = png_create_info_struct(state.png);
-    const bool decoded = state.png && state.info && DecodePng(state);
+    const bool decoded = state.png && state.info && RunDecode(state);
     png_destroy_read_struct(state.png ? &state.png : nullptr, state.info ? &state.info : nullptr, nullptr);
-    std::fclose(state.file);
     if (!decoded) {
         FreePixels(state.pixels);
         return {};
@@ -113,6 +122,33 @@ PixelImage LoadPng(const std::string& path) {
             if (image.pixels[i] <= 0x00FFFFFFu) image.pixels[i] = 0x00FFFFFFu;
     }
     return image;
+}
+
+}  // namespace
+
+PixelImage LoadPng(const std::string& path) {
+    PngReadState state;
+    state.file = std::fopen(path.c_str(), "rb");
+    if (!state.file) return {};
+    png_byte signature[8];
+    if (std::fread(signature, 1, 8, state.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
+        std::fclose(state.file);
+        return {};
+    }
+    state.facts = &TheViewerState();
+    PixelImage image = FinishDecode(state);
+    std::fclose(state.file);
+    return image;
+}
+
+PixelImage DecodePng(const std::uint8_t* data, std::size_t size, DecodeFacts& facts) {
+    if (!data || size < 8 || png_sig_cmp(data, 0, 8) != 0) return {};
+    PngReadState state;
+    state.data = data;
+    state.size = size;
+    state.offset = 8;
+    state.facts = &facts;
+    return FinishDecode(state);
 }
 
 namespace {

@@ -1,8 +1,11 @@
 #pragma once
 // PNG through libpng.
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "PixelImage.h"
+#include "ViewerState.h"
 
 namespace brivel {
 
@@ -10,6 +13,9 @@ namespace brivel {
 // fully transparent pixels become white with alpha 0. Records pngColourType, pngBitDepth, hasAlpha
 // (colour types 4 and 6 only) and nativeDecode. Null on any failure.
 [[nodiscard]] PixelImage LoadPng(const std::string& path);
+// The same decoding of a whole file already in memory, with the side information written to `facts`
+// instead of the viewer's record (so it may run on any thread).
+[[nodiscard]] PixelImage DecodePng(const std::uint8_t* data, std::size_t size, DecodeFacts& facts);
 
 // Writes an 8-bit RGBA PNG when the alpha bytes vary (HasVaryingAlpha), else an RGB one, with libpng's
 // default compression level and filters and the zlib strategy of ChoosePngStrategy. `level` is

@@ -292,6 +292,25 @@ PixelImage LoadWebp(const std::string& path, bool animate) {
 
 int WebpTotalDuration() { return lastTotalDuration; }
 
+PixelImage DecodeWebpStill(const std::uint8_t* data, std::size_t size, DecodeFacts& facts, bool& animated) {
+    animated = false;
+    WebPDecoderConfig config;
+    if (!data || !WebPInitDecoderConfig(&config)) return {};
+    if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK) return {};
+    // An animation is the view's own business (it sets up the shared animation state); nothing is
+    // recorded for it here. A still file records what LoadWebp records, before the decode, so a
+    // failed decode leaves the same facts behind.
+    if (config.input.has_animation) {
+        animated = true;
+        return {};
+    }
+    facts.webpHasAlpha = config.input.has_alpha ? 1 : 0;
+    facts.hasAlpha = facts.webpHasAlpha;
+    facts.nativeDecode = 1;
+    facts.webpLossless = config.input.format == 2 ? 1 : 0;
+    return DecodeStill(data, size, config);
+}
+
 const char* SaveWebp(const PixelImage& image, int quality, const char* path) {
     WebPPicture picture;
     WebPConfig config;

@@ -7,6 +7,10 @@
 #include <string>
 
 #include "PixelImage.h"
+#include "ViewerState.h"
+
+#include <cstddef>
+#include <cstdint>
 
 namespace brivel {
 
@@ -26,5 +30,11 @@ namespace brivel {
 
 // The sum of the frame durations (milliseconds) of the animated WebP loaded last; 0 after a still one.
 [[nodiscard]] int WebpTotalDuration();
+
+// A still file already in memory, decoded as LoadWebp decodes it, with the side information written
+// to `facts` instead of the viewer's record; no animation state is read or written, so it may run on
+// any thread. An animated file is not decoded: `animated` is set and the result is null.
+[[nodiscard]] PixelImage DecodeWebpStill(const std::uint8_t* data, std::size_t size, DecodeFacts& facts,
+                                         bool& animated);
 
 }  // namespace brivel

@@ -258,6 +258,25 @@ std::optional<std::string> CDirManager::StepRandom(int direction) {
     }
 }
 
+std::optional<std::string> CDirManager::Peek(int direction, bool random) const {
+    const int count = Count();
+    if (needsRescan_ || count < 2) return std::nullopt;
+    const int start = current_ < 0 ? 0 : current_;
+    int index = start;
+    int k = entries_[start].randomOrder;
+    // The same walk as the steps, skipping files that vanished, on a copy of the position.
+    for (;;) {
+        if (random) {
+            k = (k + direction + count) % count;
+            index = byRandomOrder_[k];
+        } else {
+            index = (index + direction + count) % count;
+        }
+        if (index == start) return std::nullopt;
+        if (auto path = PathIfExists(index)) return path;
+    }
+}
+
 std::optional<std::string> CDirManager::NextRandom() { return StepRandom(1); }
 
 std::optional<std::string> CDirManager::PreviousRandom() { return StepRandom(-1); }

@@ -58,6 +58,9 @@ public:
     std::optional<std::string> PreviousRandom();
     std::optional<std::string> First();
     std::optional<std::string> Last();
+    // Where Next (direction 1) or Previous (-1), or their random forms, would go now, without moving
+    // and without rescanning: nothing while a rescan is pending, since the step reads the folder first.
+    [[nodiscard]] std::optional<std::string> Peek(int direction, bool random) const;
 
     // 1-based position of the current entry, 0 when there is none.
     [[nodiscard]] int CurrentIndex() const { return current_ < 0 ? 0 : current_ + 1; }

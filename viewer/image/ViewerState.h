@@ -38,11 +38,14 @@ struct GifDisposalMemory {
     int x = 0, y = 0, width = 0, height = 0;  // its rectangle, for method 2
 };
 
-struct ViewerState {
-    // Taken again by its owner thread, as the decoders do while the save path holds it.
-    std::recursive_mutex lock;
+// What the decoders record about the image they read last, beside its pixels. The viewer keeps one
+// record of it in ViewerState; a decode away from the user-interface thread writes a private record
+// instead, which is copied over when its image is shown.
+struct DecodeFacts {
+    // A field no decoder has written (private records start with every field so; decoders only
+    // write values from 0 up).
+    static constexpr int kUnset = -1;
 
-    // --- Side information about the image loaded last ---
     int hasAlpha = 0;       // the alpha bytes are meaningful
     int nativeDecode = 0;   // decoded by the format's own decoder, so the details below are valid
     int vectorSource = 0;   // an unedited SVG/SVGZ drawing, re-rasterised at display size
@@ -54,6 +57,17 @@ struct ViewerState {
     int gifColourResolution = 0;
     int webpHasAlpha = 0;
     int webpLossless = 0;
+
+    // A record in which nothing is written yet: every number kUnset, the GIF version empty.
+    [[nodiscard]] static DecodeFacts Unwritten();
+    // Copies the fields `written` holds (those not kUnset, the GIF version when not empty) into this
+    // record and leaves the others as they are, as if the decoder had written this record itself.
+    void TakeWritten(const DecodeFacts& written);
+};
+
+struct ViewerState : DecodeFacts {
+    // Taken again by its owner thread, as the decoders do while the save path holds it.
+    std::recursive_mutex lock;
 
     // Camera metadata of the current file: filled for JPEG files, cleared for every other file.
     ExifInfo exif{};

@@ -109,6 +109,28 @@ bool IsJpegCode(int code) { return code == kTypeJpeg || code == -kTypeJpeg; }
 
 }  // namespace
 
+StillDecoder ViewStillDecoderFor(int code, const std::string& path) {
+    if (IsCodeWithoutDecoder(code)) return StillDecoder::None;
+    if (IsContentCode(code)) {
+        switch (code) {
+            case -kTypeWebp: return StillDecoder::Webp;
+            case -kTypeJpeg: return StillDecoder::Jpeg;
+            case -kTypePng: return StillDecoder::Png;
+            case -kTypeQoi: return StillDecoder::Qoi;
+            default: return StillDecoder::None;
+        }
+    }
+    // The view compares extensions exactly: only the lower-case spellings reach these decoders.
+    const std::string extension = ExtensionOf(path);
+    if (extension == ".bgra") return StillDecoder::Bgra;
+    if (extension == ".webp") return StillDecoder::Webp;
+    if (extension == ".jpg" || extension == ".jpeg") return StillDecoder::Jpeg;
+    if (extension == ".png") return StillDecoder::Png;
+    if (extension == ".ico") return StillDecoder::Ico;
+    if (extension == ".qoi") return StillDecoder::Qoi;
+    return StillDecoder::None;
+}
+
 PixelImage LoadImageFile(const std::string& path) {
     const int code = DetectFileType(path);
     if (IsCodeWithoutDecoder(code)) return {};

@@ -17,6 +17,15 @@ namespace brivel {
 // without regard to case.
 [[nodiscard]] PixelImage LoadImageFile(const std::string& path);
 
+// The built-in decoders that a view load can reach without touching the animation state, the image
+// plug-ins or an outside component: the ones that may also run ahead of time on another thread.
+enum class StillDecoder { None, Webp, Jpeg, Png, Qoi, Bgra, Ico };
+
+// The decoder LoadViewFile tries first for a file of this type code and path, when it is one of the
+// still decoders above; None when the view's own load must run (GIF, video, drawings, plug-ins, ...).
+// A WebP may still turn out to be animated, which only its decode tells.
+[[nodiscard]] StillDecoder ViewStillDecoderFor(int code, const std::string& path);
+
 // What the view's load of a file needs from the rest of the viewer, given as calls so this code
 // does not depend on the view, the drawing operations or the EXIF reader.
 struct ViewLoadHooks {

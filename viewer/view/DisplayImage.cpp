@@ -1,5 +1,6 @@
 #include "DisplayImage.h"
 
+#include "DisplayColours.h"
 #include "ZoomMath.h"
 
 #include <cstring>
@@ -27,6 +28,22 @@ bool MakeDisplayImage(const PixelImage& pixels, QImage& display) {
         for (int x = pixels.width; x < width; ++x) target[x] = last;
     }
     return true;
+}
+
+PixelImage ScaleForZoom(const PixelImage& pixels, float zoom, const DisplayScalers& scalers) {
+    const ScaleMethod method = ChooseScaleMethod(zoom, false);
+    if (pixels.IsNull() || method == ScaleMethod::None) return {};
+    bool fits = false;
+    const ScaledSize size = ScaledSizeFor(pixels.width, pixels.height, zoom, &fits);
+    if (!fits) return {};
+    const auto& scaler = method == ScaleMethod::Resample ? scalers.resample : scalers.nearest;
+    return scaler ? scaler(pixels, size.width, size.height) : PixelImage{};
+}
+
+void ConvertDisplayColours(QImage& display, const DisplayTransform* colours) {
+    if (!colours || display.isNull() || display.format() != QImage::Format_RGB32) return;
+    colours->Apply(reinterpret_cast<std::uint32_t*>(display.bits()), display.width(), display.height(),
+                   static_cast<std::size_t>(display.bytesPerLine()));
 }
 
 }  // namespace brivel

@@ -2,19 +2,25 @@
 
 #include "ClipboardImage.h"
 #include "CommandLine.h"
+#include "DisplayColours.h"
 #include "Drawing.h"
+#include "EmbeddedProfile.h"
 #include "ExifReader.h"
 #include "FileType.h"
 #include "ImageLoader.h"
 #include "PastedImage.h"
+#include "PrefetchCache.h"
 #include "ProgressLine.h"
 #include "Resample.h"
 #include "ScaleForDisplay.h"
+#include "SettingsSchema.h"
 #include "SvgCodec.h"
 #include "ViewerState.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace brivel {
 namespace {
@@ -24,7 +30,41 @@ bool EndsWith(const std::string& text, const char* suffix) {
     return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
 }
 
+PrefetchCache* gPrefetch = nullptr;
+
+// The formats whose files can carry a colour profile that we read.
+bool CarriesProfile(int code) {
+    const int type = std::abs(code);
+    return type == kTypeJpeg || type == kTypePng || type == kTypeWebp;
+}
+
+// The prepared record of the file, with its side information applied to the viewer's state just as
+// the load itself would have left it. Nothing when none is ready: then the file is loaded now.
+std::optional<ViewLoad> TakePrepared(const std::string& path, bool manageColours) {
+    ViewerState& state = TheViewerState();
+    // A running animation's next frame is no file load, and the first image loaded takes the command
+    // line's drawn lines.
+    if (!gPrefetch || state.animationPresent || DrawLinesList().Count() > 0) return std::nullopt;
+    std::unique_ptr<PreparedImage> record = gPrefetch->Take(path);
+    if (!record) return std::nullopt;
+    state.TakeWritten(record->still.facts);
+    state.exif = record->still.exif;
+    ViewLoad result;
+    result.image = PixelImage{record->still.pixels.release(), record->still.width, record->still.height};
+    result.fileSize = static_cast<std::uint64_t>(std::max<std::int64_t>(0, record->still.fileSize));
+    result.typeCode = record->still.typeCode;
+    // Colour management may have been switched since the record was made.
+    const bool sameColours = record->display && record->display->colourManagement == manageColours;
+    result.colours = !manageColours                     ? nullptr
+                     : record->display && sameColours ? record->colours
+                                                      : DisplayTransformFor(record->still.profile);
+    if (sameColours) result.display = record->display;
+    return result;
+}
+
 }  // namespace
+
+void SetViewPrefetch(PrefetchCache* cache) { gPrefetch = cache; }
 
 ImageServices ProjectImageServices() {
     ImageServices services;
@@ -39,6 +79,9 @@ ImageServices ProjectImageServices() {
             if (pasted.image.IsNull()) pasted.image = ReadClipboardPixels(kind);
             return pasted;
         }
+        const bool manageColours = ReadFlagSetting("ColourManagement");
+        if (std::optional<ViewLoad> prepared = TakePrepared(path, manageColours)) return std::move(*prepared);
+        const bool nextFrame = state.animationPresent != 0;
         ViewLoadHooks hooks;
         hooks.zoom = state.zoom;
         PtrVector& lines = DrawLinesList();
@@ -62,6 +105,9 @@ ImageServices ProjectImageServices() {
         result.typeCode = loaded.code;
         result.isCanvas = loaded.isCanvas;
         result.vectorSource = state.vectorSource != 0;
+        result.nextFrame = nextFrame;
+        if (manageColours && !nextFrame && !result.image.IsNull() && !result.vectorSource && CarriesProfile(loaded.code))
+            result.colours = DisplayTransformFor(ReadEmbeddedProfile(path));
         return result;
     };
     services.renderVector = [](const std::string& path, int width, int height) {

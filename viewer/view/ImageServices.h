@@ -5,9 +5,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace brivel {
+
+class DisplayTransform;
+class PrefetchCache;
+struct PreparedDisplay;
 
 // A file decoded for display. The caller owns the pixels.
 struct ViewLoad {
@@ -16,6 +21,12 @@ struct ViewLoad {
     int typeCode = 0;            // the file's type by content, negative when the extension disagrees
     bool vectorSource = false;   // a drawing that is rendered again at each display size
     bool isCanvas = false;       // the animation's canvas: owned by the animation, never freed here
+    bool nextFrame = false;      // the running animation's next frame: the colours stay as they were
+    // Converts the display image from the file's embedded profile; null: shown as it is.
+    std::shared_ptr<const DisplayTransform> colours;
+    // A display image made ahead of time for one zoom (null: none); the view uses it when it installs
+    // the image at that zoom.
+    std::shared_ptr<PreparedDisplay> display;
 };
 
 struct ImageServices {
@@ -31,11 +42,15 @@ struct ImageServices {
     std::function<int(const std::string& path)> fileTypeCode;
 };
 
+// The cache of images prepared ahead that the project's load consults first (null: none). The owner
+// registers it while it runs and removes it before it stops it.
+void SetViewPrefetch(PrefetchCache* cache);
+
 // The services the view uses; they start as ProjectImageServices().
 ImageServices& TheImageServices();
 
-// The project's load dispatcher (with the start-up drawn lines and the progress line), the SVG
-// renderer and the type detection.
+// The project's load dispatcher (with the start-up drawn lines and the progress line, the prepared
+// images of the prefetch and the embedded colour profiles), the SVG renderer and the type detection.
 [[nodiscard]] ImageServices ProjectImageServices();
 
 }  // namespace brivel

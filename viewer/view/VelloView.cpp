@@ -2,9 +2,11 @@
 
 #include "ColourText.h"
 #include "CommandTable.h"
+#include "DisplayColours.h"
 #include "DisplayImage.h"
 #include "ExifReader.h"
 #include "PastedImage.h"
+#include "PrefetchCache.h"
 #include "SelectionMath.h"
 #include "SettingsSchema.h"
 #include "StatusTexts.h"
@@ -194,6 +196,8 @@ void CVelloView::ShowDocumentFile() {
         FreeImage(undo_);
         decodedPath_.clear();
         display_ = QImage();
+        colours_.reset();
+        prepared_.reset();
         displayWidth_ = displayHeight_ = displayContentWidth_ = 0;
     } else if (EndsWithNoCase(path, ".lst")) {
         host_.OpenImageList(path);
@@ -210,6 +214,8 @@ void CVelloView::ShowDocumentFile() {
             FreeImage(undo_);
             state.ClearLoadFlags();
             ViewLoad loaded = services_.load(path);
+            if (!loaded.nextFrame) colours_ = std::move(loaded.colours);
+            prepared_ = std::move(loaded.display);
             decodedPath_ = path;
             fileSize_ = loaded.fileSize;
             typeCode_ = loaded.typeCode;
@@ -261,32 +267,35 @@ void CVelloView::InstallImage(bool newFile) {
     }
 
     const auto scaleStart = Clock::now();
+    // A display image made ahead of time serves only the install right after its load, and only at the
+    // zoom and colours it was made for.
+    const std::shared_ptr<PreparedDisplay> prepared = std::move(prepared_);
+    const bool usePrepared = newFile && prepared && !prepared->image.isNull() && prepared->zoom == state.zoom &&
+                             !state.vectorSource && prepared->colourTarget == ScreenProfileGeneration();
     PixelImage scaled;
     const ScaleMethod method = ChooseScaleMethod(state.zoom, state.vectorSource != 0);
-    if (method != ScaleMethod::None) {
+    if (usePrepared) {
+        // nothing to scale
+    } else if (method == ScaleMethod::Vector) {
         bool fits = false;
         const ScaledSize size = ScaledSizeFor(pixels_.width, pixels_.height, state.zoom, &fits);
-        if (fits) {
-            switch (method) {
-            case ScaleMethod::Vector:
-                if (services_.renderVector) scaled = services_.renderVector(decodedPath_, size.width, size.height);
-                break;
-            case ScaleMethod::Resample:
-                if (services_.scaleForDisplay) scaled = services_.scaleForDisplay(pixels_, size.width, size.height);
-                break;
-            case ScaleMethod::Nearest:
-                if (services_.resizeNearest) scaled = services_.resizeNearest(pixels_, size.width, size.height);
-                break;
-            case ScaleMethod::None: break;
-            }
-        }
+        if (fits && services_.renderVector) scaled = services_.renderVector(decodedPath_, size.width, size.height);
+    } else {
+        scaled = ScaleForZoom(pixels_, state.zoom, {services_.scaleForDisplay, services_.resizeNearest});
     }
     timings_.scaleUs = MicrosecondsSince(scaleStart);
     // A failed scaling shows the pixels unscaled.
     const auto displayStart = Clock::now();
-    const PixelImage& shown = scaled.IsNull() ? pixels_ : scaled;
-    const bool made = MakeDisplayImage(shown, display_);
-    displayContentWidth_ = made ? shown.width : -1;
+    bool made = usePrepared;
+    if (usePrepared) {
+        display_ = prepared->image;
+        displayContentWidth_ = prepared->contentWidth;
+    } else {
+        const PixelImage& shown = scaled.IsNull() ? pixels_ : scaled;
+        made = MakeDisplayImage(shown, display_);
+        if (made) ConvertDisplayColours(display_, colours_.get());
+        displayContentWidth_ = made ? shown.width : -1;
+    }
     FreeImage(scaled);
     // One image pixel per device pixel at 100 %, also on a high-density screen.
     if (made) display_.setDevicePixelRatio(devicePixelRatioF());

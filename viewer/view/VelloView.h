@@ -9,7 +9,10 @@
 //   frees it, and the view drops its reference before ending an animation), or nobody (the static
 //   1 x 1 placeholder, never freed).
 // - `undo_` is always the view's own block (a copy or a block an edit handed back).
-// - The display image is a QImage with its own memory.
+// - The display image is a QImage with its own memory. A display image prepared ahead of time comes
+//   with the load (`prepared_`) and is shared until the install right after that load copies it.
+// - Pixels prepared ahead of time belong to the prefetch cache until its record is taken; the load
+//   hands them on like any decoder's block, so from then on they are the view's.
 // Edits never free or replace `pixels_` themselves: they run through ApplyEdit, which first takes an
 // animation canvas over (ending the animation), then stores what the edit hands back as undo.
 #include "EditResult.h"
@@ -28,6 +31,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -197,6 +201,8 @@ private:
     int typeCode_ = 0;
 
     QImage display_;
+    std::shared_ptr<const DisplayTransform> colours_;  // the shown file's profile to the screen; null: as it is
+    std::shared_ptr<PreparedDisplay> prepared_;        // made ahead of time for the install after the load
     int displayWidth_ = -1;
     int displayHeight_ = -1;
     int displayContentWidth_ = -1;
