@@ -1,0 +1,120 @@
+// Colour management in the real window: the display image of a file with a wide-gamut profile against
+// Little CMS's tificc conversion of the same pixels, untagged files shown as they are, the setting,
+// and saving, which writes the file's own pixels, not the converted ones.
+#include "FrameFixture.h"
+#include "JpegCodec.h"
+#include "PngCodec.h"
+#include "SettingsStore.h"
+
+#include <cstdlib>
+
+namespace brivel {
+namespace {
+
+const std::string kWideGamut = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+
+class ColourWindowTest : public MainFrameTest {
+protected:
+    void Run(const std::vector<std::string>& args) { ASSERT_EQ(test::RunProgram("/usr/bin/convert", args), 0); }
+
+    // The view's pixels as a PPM with the profile attached, converted by tificc to sRGB.
+    std::vector<std::uint32_t> TificcOfShownPixels() {
+        const PixelImage& pixels = frame->View()->Pixels();
+        std::string ppm = "P6\n" + std::to_string(pixels.width) + " " + std::to_string(pixels.height) + "\n255\n";
+        for (std::size_t i = 0; i < pixels.PixelCount(); ++i)
+            for (int shift : {16, 8, 0}) ppm.push_back(static_cast<char>((pixels.pixels[i] >> shift) & 0xFF));
+        test::WriteFile(dir.File("shown.ppm"), ppm);
+        Run({dir.File("shown.ppm"), "-profile", kWideGamut, dir.File("shown.tif")});
+        EXPECT_EQ(test::RunProgram("/usr/bin/tificc", {"-t0", dir.File("shown.tif"), dir.File("srgb.tif")}), 0);
+        return test::ImageMagickBgra(dir.File("srgb.tif"));
+    }
+
+    // The display image's pixels that cover the image (the padding columns left out).
+    std::vector<std::uint32_t> DisplayPixels() {
+        const QImage& display = frame->View()->DisplayImage();
+        const int width = frame->View()->Pixels().width;
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < display.height(); ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(display.constScanLine(y));
+            pixels.insert(pixels.end(), row, row + width);
+        }
+        return pixels;
+    }
+
+    static int LargestDifference(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+        int largest = a.size() == b.size() ? 0 : 256;
+        for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+            for (int shift : {0, 8, 16})
+                largest = std::max(largest, std::abs(static_cast<int>((a[i] >> shift) & 0xFF) -
+                                                     static_cast<int>((b[i] >> shift) & 0xFF)));
+        return largest;
+    }
+
+    std::vector<std::uint32_t> ShownPixelsOpaque() {
+        const PixelImage& pixels = frame->View()->Pixels();
+        std::vector<std::uint32_t> opaque(pixels.pixels, pixels.pixels + pixels.PixelCount());
+        for (auto& pixel : opaque) pixel |= 0xFF000000u;
+        return opaque;
+    }
+};
+
+TEST_F(ColourWindowTest, TaggedFilesAreShownAsTificcConvertsThemAndUntaggedOnesAsTheyAre) {
+    Run({"-size", "64x40", "gradient:orange-navy", "-profile", kWideGamut, "-quality", "92", dir.File("tagged.jpg")});
+    Run({"-size", "64x40", "gradient:orange-navy", "-profile", kWideGamut, dir.File("tagged.png")});
+    Run({"-size", "64x40", "gradient:orange-navy", "-profile", kWideGamut, "-define", "webp:lossless=true", dir.File("tagged.webp")});
+    Run({"-size", "64x40", "gradient:orange-navy", dir.File("plain.png")});
+    for (const char* name : {"tagged.jpg", "tagged.png", "tagged.webp"}) {
+        SCOPED_TRACE(name);
+        frame->OpenDocument(dir.File(name));
+        EXPECT_LE(LargestDifference(DisplayPixels(), TificcOfShownPixels()), 1);
+        EXPECT_GT(LargestDifference(DisplayPixels(), ShownPixelsOpaque()), 10);
+    }
+    frame->OpenDocument(dir.File("plain.png"));
+    EXPECT_EQ(LargestDifference(DisplayPixels(), ShownPixelsOpaque()), 0);
+
+    // Switched off, a tagged file is shown as its numbers say.
+    ASSERT_TRUE(WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "ColourManagement", "false"));
+    frame->OpenDocument(dir.File("tagged.png"));
+    EXPECT_EQ(LargestDifference(DisplayPixels(), ShownPixelsOpaque()), 0);
+}
+
+TEST_F(ColourWindowTest, ZoomingKeepsTheConversionAndAHostileProfileLeavesTheImageAlone) {
+    Run({"-size", "64x40", "gradient:orange-navy", "-profile", kWideGamut, dir.File("tagged.png")});
+    frame->OpenDocument(dir.File("tagged.png"));
+    const std::vector<std::uint32_t> converted = DisplayPixels();
+    frame->RunCommand(cmd::ZoomIn);
+    frame->RunCommand(cmd::OriginalSize);
+    EXPECT_EQ(DisplayPixels(), converted);
+
+    // The same file with a profile whose tag table points outside it: Little CMS refuses it.
+    const std::string profile = test::ReadFile(kWideGamut);
+    std::string broken = profile;
+    broken[128] = 0x7F;
+    test::WriteFile(dir.File("broken.icc"), broken);
+    Run({"-size", "64x40", "gradient:orange-navy", "-profile", dir.File("broken.icc"), dir.File("hostile.png")});
+    frame->OpenDocument(dir.File("hostile.png"));
+    EXPECT_EQ(LargestDifference(DisplayPixels(), ShownPixelsOpaque()), 0);
+}
+
+TEST_F(ColourWindowTest, SavingWritesTheFilesOwnPixels) {
+    Run({"-size", "64x40", "gradient:orange-navy", "-profile", kWideGamut, dir.File("tagged.png")});
+    frame->OpenDocument(dir.File("tagged.png"));
+    frame->Prompts().saveFile = [this](const QStringList&, const QString&, const QString&, int& filter) {
+        filter = 5;  // PNG
+        return QString::fromStdString(dir.File("saved.png"));
+    };
+    frame->SaveImageDialog(false);
+    DecodeFacts facts;
+    const std::string original = test::ReadFile(dir.File("tagged.png"));
+    const std::string saved = test::ReadFile(dir.File("saved.png"));
+    PixelImage a = DecodePng(reinterpret_cast<const std::uint8_t*>(original.data()), original.size(), facts);
+    PixelImage b = DecodePng(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size(), facts);
+    ASSERT_FALSE(a.IsNull());
+    ASSERT_FALSE(b.IsNull());
+    EXPECT_EQ(std::vector<Pixel>(a.pixels, a.pixels + a.PixelCount()), std::vector<Pixel>(b.pixels, b.pixels + b.PixelCount()));
+    FreeImage(a);
+    FreeImage(b);
+}
+
+}  // namespace
+}  // namespace brivel
