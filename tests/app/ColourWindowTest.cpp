@@ -86,13 +86,16 @@ TEST_F(ColourWindowTest, ZoomingKeepsTheConversionAndAHostileProfileLeavesTheIma
     frame->RunCommand(cmd::OriginalSize);
     EXPECT_EQ(DisplayPixels(), converted);
 
-    // The same file with a profile whose tag table points outside it: Little CMS refuses it.
-    const std::string profile = test::ReadFile(kWideGamut);
-    std::string broken = profile;
-    broken[128] = 0x7F;
-    test::WriteFile(dir.File("broken.icc"), broken);
-    Run({"-size", "64x40", "gradient:orange-navy", "-profile", dir.File("broken.icc"), dir.File("hostile.png")});
-    frame->OpenDocument(dir.File("hostile.png"));
+    // A JPEG whose profile has a tag table reaching past its end: Little CMS refuses it.
+    Run({"-size", "64x40", "gradient:orange-navy", "-profile", kWideGamut, dir.File("tagged.jpg")});
+    std::string hostile = test::ReadFile(dir.File("tagged.jpg"));
+    const std::size_t at = hostile.find(std::string("ICC_PROFILE\0", 12));
+    ASSERT_NE(at, std::string::npos);
+    hostile[at + 14 + 128] = 0x7F;
+    test::WriteFile(dir.File("hostile.jpg"), hostile);
+    frame->OpenDocument(dir.File("tagged.jpg"));
+    ASSERT_GT(LargestDifference(DisplayPixels(), ShownPixelsOpaque()), 10);  // the intact one is converted
+    frame->OpenDocument(dir.File("hostile.jpg"));
     EXPECT_EQ(LargestDifference(DisplayPixels(), ShownPixelsOpaque()), 0);
 }
 

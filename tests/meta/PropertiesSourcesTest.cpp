@@ -110,6 +110,39 @@ TEST_F(PropertiesSourcesTest, BmpAndIconHeaders) {
     EXPECT_EQ(icon.icon.bitDepth, 32);
 }
 
+TEST_F(PropertiesSourcesTest, TheEmbeddedProfileIsNamedAndADamagedOneSaidSo) {
+    const std::string profile = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
+    for (const char* name : {"tagged.jpg", "tagged.webp", "plain.png"}) {
+        std::vector<std::string> args = {"-size", "8x8", "xc:teal"};
+        if (std::string(name) != "plain.png") args.insert(args.end(), {"-profile", profile});
+        args.push_back(dir.File(name));
+        ASSERT_EQ(test::RunProgram("/usr/bin/convert", args), 0);
+    }
+    // The JPEG's profile with a tag table reaching past its end: the colour library refuses it.
+    std::string damaged = test::ReadFile(dir.File("tagged.jpg"));
+    const std::size_t at = damaged.find(std::string("ICC_PROFILE\0", 12));
+    ASSERT_NE(at, std::string::npos);
+    damaged[at + 14 + 128] = 0x7F;
+    WriteFile(dir.File("damaged.jpg"), damaged);
+    struct Case {
+        const char* file;
+        const char* line;  // null: no profile line
+    };
+    for (const Case& c : {Case{"tagged.jpg", "Profile: Compatible with Adobe RGB (1998)\r\n"},
+                          Case{"tagged.webp", "Profile: Compatible with Adobe RGB (1998)\r\n"},
+                          Case{"damaged.jpg", "Profile: damaged, not applied\r\n"}, Case{"plain.png", nullptr}}) {
+        SCOPED_TRACE(c.file);
+        const PropertiesInputs in = GatherPropertiesInputs(shown, dir.File(c.file), false, state);
+        const std::string text = BuildPropertiesReport(in, state).text;
+        if (c.line) {
+            EXPECT_NE(text.find(c.line), std::string::npos) << text;
+        } else {
+            EXPECT_FALSE(in.hasProfile);
+            EXPECT_EQ(text.find("Profile:"), std::string::npos) << text;
+        }
+    }
+}
+
 TEST_F(PropertiesSourcesTest, ImageFactsWithoutAFile) {
     // A pasted image has no file lines, whatever its name would find on disk.
     const PropertiesInputs pasted = GatherPropertiesInputs(shown, "Clipboard", true, state);

@@ -247,6 +247,8 @@ PropertiesReport BuildPropertiesReport(const PropertiesInputs& in, const ViewerS
             if (ToLowerAscii(in.typeName) == "bgra") Append(text, "Has Alpha: %s\r\n", YesNo(state.hasAlpha != 0));
             break;
     }
+    if (in.hasProfile)
+        text += "Profile: " + (in.profileName.empty() ? std::string("damaged, not applied") : in.profileName) + "\r\n";
     return report;
 }
 

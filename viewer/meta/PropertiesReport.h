@@ -48,6 +48,10 @@ struct PropertiesInputs {
     int videoFrameRateHundredths = 0;
     BmpFacts bmp;
     IconFacts icon;
+
+    // The colour profile the file embeds (JPEG, PNG and WebP files).
+    bool hasProfile = false;
+    std::string profileName;  // its description; empty when the colour library refuses the profile
 };
 
 struct PropertiesReport {

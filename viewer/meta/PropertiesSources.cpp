@@ -1,5 +1,7 @@
 #include "PropertiesSources.h"
 
+#include "DisplayColours.h"
+#include "EmbeddedProfile.h"
 #include "FileType.h"
 #include "GifDecoder.h"
 #include "IcoCodec.h"
@@ -70,6 +72,12 @@ PropertiesInputs GatherPropertiesInputs(const PixelImage& shown, const std::stri
     }
     ReadFileFacts(path, pasted, in, state);
     if (!in.isFile) return in;
+    const int type = std::abs(in.typeCode);
+    if (type == kTypeJpeg || type == kTypePng || type == kTypeWebp) {
+        const std::vector<std::uint8_t> profile = ReadEmbeddedProfile(path);
+        in.hasProfile = !profile.empty();
+        if (in.hasProfile) in.profileName = ProfileDescription(profile);
+    }
     switch (std::abs(in.typeCode)) {
         case kTypeWebp:
             if (state.webpAnimation()) in.animationDurationMs = WebpTotalDuration();
