@@ -5,10 +5,12 @@
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window next FOLDER [ROUNDS]
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window shot PHOTO OUT_PREFIX
 //   xvfb-run -a -s "-screen 0 1280x800x24" build-bench/bench/bench_viewer_window shot-properties PHOTO OUT
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window prefetch FOLDER [ROUNDS]
 #include "ImageServices.h"
 #include "JpegCodec.h"
 #include "MainFrame.h"
 #include "ScaleForDisplay.h"
+#include "SettingsStore.h"
 #include "ViewerState.h"
 #include "ZoomMath.h"
 
@@ -23,7 +25,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -118,6 +122,105 @@ int RunNext(const QString& folder, int rounds) {
     return 0;
 }
 
+// The resident memory now and its peak since the last reset, in megabytes (from /proc/self/status).
+double StatusMegabytes(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    const std::string key = std::string(field) + ":";
+    while (std::getline(status, line))
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size())) / 1024.0;
+    return 0;
+}
+
+// Starts a new peak: writing 5 to clear_refs resets VmHWM to the present resident size.
+void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+void SetPrefetch(bool on) {
+    WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "PrefetchImages", on ? "true" : "false");
+}
+
+// Lets the queued neighbour request run and the worker finish its work.
+void WaitForPrefetch(CMainFrame& frame) {
+    for (int quiet = 0; quiet < 3;) {
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        quiet = frame.Prefetch().Idle() ? quiet + 1 : 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+struct StepRun {
+    std::vector<double> ms;
+    double peakMb = 0;
+};
+
+// `rounds` steps with Space. `pause` decides what happens between steps: settle, wait for the
+// prefetch, or go on at once (only the posted events are handled, so the next step comes while the
+// worker is busy).
+enum class Pause { Settle, Prefetch, None };
+
+StepRun Steps(CMainFrame& frame, int rounds, Pause pause) {
+    StepRun run;
+    ResetPeakMemory();
+    for (int i = 0; i < rounds; ++i) {
+        if (pause == Pause::Settle) Settle(300);
+        if (pause == Pause::Prefetch) WaitForPrefetch(frame);
+        if (pause == Pause::None) QApplication::processEvents();
+        const auto start = Clock::now();
+        QTest::keyClick(&frame, Qt::Key_Space);
+        run.ms.push_back(MsSince(start));
+    }
+    run.peakMb = StatusMegabytes("VmHWM");
+    return run;
+}
+
+int RunPrefetch(const QString& folder, int rounds) {
+    const std::vector<std::string> files = JpegsIn(folder);
+    if (files.size() < 4) {
+        std::fprintf(stderr, "need at least four .jpg files in %s\n", qPrintable(folder));
+        return 1;
+    }
+    SetPrefetch(false);
+    CMainFrame frame;
+    frame.ShowMaximizedOnScreen();
+    QApplication::setActiveWindow(&frame);
+    Settle(500);
+    const double baseline = StatusMegabytes("VmRSS");
+    frame.OpenDocument(files[0]);
+    frame.RunCommand(4022);  // fullscreen: every step is fitted to the screen
+    Settle(500);
+    QTest::keyClick(&frame, Qt::Key_Space);  // the first step reads the folder
+    Settle(300);
+    const QSize screen = frame.ScreenSize();
+    const PixelImage& shown = frame.View()->Pixels();
+    const double imageMb = static_cast<double>(shown.PixelCount()) * 4 / (1024 * 1024);
+    const double displayMb = static_cast<double>(frame.View()->DisplayImage().sizeInBytes()) / (1024 * 1024);
+    std::printf("screen %dx%d, %zu files of %dx%d (%.1f MB a block, display image %.1f MB), %d rounds\n",
+                screen.width(), screen.height(), files.size(), shown.width, shown.height, imageMb, displayMb, rounds);
+    std::printf("Qt baseline (window shown, no image) %.1f MB resident\n", baseline);
+
+    const StepRun off = Steps(frame, rounds, Pause::Settle);
+    SetPrefetch(true);
+    QTest::keyClick(&frame, Qt::Key_Space);  // the first step with the prefetch on asks for the neighbours
+    const StepRun ready = Steps(frame, rounds, Pause::Prefetch);
+    const StepRun outpaced = Steps(frame, rounds, Pause::None);
+    WaitForPrefetch(frame);
+    const PrefetchCache::Counters counters = frame.Prefetch().Stats();
+
+    auto report = [&](const char* what, const StepRun& run) {
+        std::printf("%-38s median %7.1f ms   peak %7.1f MB above the baseline\n", what, Median(run.ms),
+                    run.peakMb - baseline);
+    };
+    report("prefetch off: Space to painted", off);
+    report("prefetched: Space to painted", ready);
+    report("outpaced (no pause): Space to painted", outpaced);
+    std::printf("ratio prefetched / off = %.3f, outpaced / off = %.3f\n", Median(ready.ms) / Median(off.ms),
+                Median(outpaced.ms) / Median(off.ms));
+    std::printf("limit: shown + ahead + behind + their display images = %.1f MB\n", 3 * (imageMb + displayMb));
+    std::printf("prefetch: %d prepared, %d taken, %d waited for, %d cancelled, %d missed\n", counters.prepared,
+                counters.hits, counters.waited, counters.cancelled, counters.misses);
+    return 0;
+}
+
 void Capture(const QString& out) {
     Settle(800);
     QProcess::execute(QStringLiteral("/usr/bin/import"), {QStringLiteral("-window"), QStringLiteral("root"), out});
@@ -178,8 +281,10 @@ int main(int argc, char* argv[]) {
     if (args.size() >= 3 && args[1] == QStringLiteral("next"))
         return RunNext(args[2], args.size() >= 4 ? args[3].toInt() : 15);
     if (args.size() >= 4 && args[1] == QStringLiteral("shot")) return RunShots(args[2], args[3]);
+    if (args.size() >= 3 && args[1] == QStringLiteral("prefetch"))
+        return RunPrefetch(args[2], args.size() >= 4 ? args[3].toInt() : 15);
     if (args.size() >= 4 && args[1] == QStringLiteral("shot-properties")) return RunPropertiesShot(args[2], args[3]);
-    std::fprintf(stderr, "usage: bench_viewer_window next FOLDER [ROUNDS] | shot PHOTO OUT_PREFIX | "
-                         "shot-properties PHOTO OUT\n");
+    std::fprintf(stderr, "usage: bench_viewer_window next FOLDER [ROUNDS] | prefetch FOLDER [ROUNDS] | "
+                         "shot PHOTO OUT_PREFIX | shot-properties PHOTO OUT\n");
     return 2;
 }
