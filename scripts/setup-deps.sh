@@ -9,6 +9,8 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools
   libwebp-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libqoi-dev
   librsvg2-dev libsdl2-dev
+  # colour management: Little CMS, and the X11 protocol library that reads the screen's profile
+  liblcms2-dev libxcb1-dev
   # the image plug-ins (each is built only where its library is present)
   libheif-dev libjxl-dev libraw-dev libavif-dev
   # tests, benchmarks, fuzzing, tooling
@@ -20,6 +22,7 @@ PACKAGES=(
   libgif-dev libexif-dev exiv2 libimage-exiftool-perl webp libjpeg-turbo-progs imagemagick gifsicle
   librsvg2-bin libvips-tools hyperfine jq
   libheif-examples libjxl-tools libraw-bin libtiff-dev
+  liblcms2-utils icc-profiles-free
   # a display for the window tests and screenshots; the other end of the clipboard tests; the
   # tracer that shows external commands start without a shell
   xvfb xauth xclip strace
