@@ -29,8 +29,9 @@ std::vector<std::uint32_t> Pixels() {
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(kWidth) * kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            pixels[static_cast<std::size_t>(y) * kWidth + x] =
-                0xFF000000u | ((x * 255 / kWidth) << 16) | ((y * 255 / kHeight) << 8) | ((x * 7 + y * 13) & 0xFF);
+            pixels[static_cast<std::size_t>(y) * kWidth + x] = 0xFF000000u | ((x * 255 / kWidth) << 16) |
+                                                               ((y * 255 / kHeight) << 8) |
+                                                               ((x * 7 + y * 13) & 0xFF);
     return pixels;
 }
 

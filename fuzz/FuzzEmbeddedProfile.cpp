@@ -10,7 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using namespace brivel;
     const ProfileScanResult whole = FindEmbeddedProfile(data, size, true);
     if (whole.status == ProfileScan::NeedMore) std::abort();
-    if (whole.status == ProfileScan::Found && (whole.profile.empty() || whole.profile.size() > kMaxProfileBytes))
+    if (whole.status == ProfileScan::Found &&
+        (whole.profile.empty() || whole.profile.size() > kMaxProfileBytes))
         std::abort();
     if (size > 1) {
         const std::size_t cut = 1 + data[0] * (size - 1) / 256;

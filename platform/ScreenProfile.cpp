@@ -27,8 +27,8 @@ std::vector<std::uint8_t> ReadX11ScreenProfile(const char* display) {
     const xcb_window_t root = screens.data->root;
 
     static constexpr char kName[] = "_ICC_PROFILE";
-    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, sizeof kName - 1, kName), nullptr);
+    xcb_intern_atom_reply_t* atom =
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 1, sizeof kName - 1, kName), nullptr);
     if (!atom) return {};
     const xcb_atom_t name = atom->atom;
     std::free(atom);

@@ -15,17 +15,21 @@ const std::string kWideGamut = "/usr/share/color/icc/compatibleWithAdobeRGB1998.
 
 class ColourWindowTest : public MainFrameTest {
 protected:
-    void Run(const std::vector<std::string>& args) { ASSERT_EQ(test::RunProgram("/usr/bin/convert", args), 0); }
+    void Run(const std::vector<std::string>& args) {
+        ASSERT_EQ(test::RunProgram("/usr/bin/convert", args), 0);
+    }
 
     // The view's pixels as a PPM with the profile attached, converted by tificc to sRGB.
     std::vector<std::uint32_t> TificcOfShownPixels() {
         const PixelImage& pixels = frame->View()->Pixels();
-        std::string ppm = "P6\n" + std::to_string(pixels.width) + " " + std::to_string(pixels.height) + "\n255\n";
+        std::string ppm =
+            "P6\n" + std::to_string(pixels.width) + " " + std::to_string(pixels.height) + "\n255\n";
         for (std::size_t i = 0; i < pixels.PixelCount(); ++i)
             for (int shift : {16, 8, 0}) ppm.push_back(static_cast<char>((pixels.pixels[i] >> shift) & 0xFF));
         test::WriteFile(dir.File("shown.ppm"), ppm);
         Run({dir.File("shown.ppm"), "-profile", kWideGamut, dir.File("shown.tif")});
-        EXPECT_EQ(test::RunProgram("/usr/bin/tificc", {"-t0", dir.File("shown.tif"), dir.File("srgb.tif")}), 0);
+        EXPECT_EQ(test::RunProgram("/usr/bin/tificc", {"-t0", dir.File("shown.tif"), dir.File("srgb.tif")}),
+                  0);
         return test::ImageMagickBgra(dir.File("srgb.tif"));
     }
 
@@ -59,9 +63,11 @@ protected:
 };
 
 TEST_F(ColourWindowTest, TaggedFilesAreShownAsTificcConvertsThemAndUntaggedOnesAsTheyAre) {
-    Run({"-size", "64x40", "gradient:orange-navy", "-profile", kWideGamut, "-quality", "92", dir.File("tagged.jpg")});
+    Run({"-size", "64x40", "gradient:orange-navy", "-profile", kWideGamut, "-quality", "92",
+         dir.File("tagged.jpg")});
     Run({"-size", "64x40", "gradient:orange-navy", "-profile", kWideGamut, dir.File("tagged.png")});
-    Run({"-size", "64x40", "gradient:orange-navy", "-profile", kWideGamut, "-define", "webp:lossless=true", dir.File("tagged.webp")});
+    Run({"-size", "64x40", "gradient:orange-navy", "-profile", kWideGamut, "-define", "webp:lossless=true",
+         dir.File("tagged.webp")});
     Run({"-size", "64x40", "gradient:orange-navy", dir.File("plain.png")});
     for (const char* name : {"tagged.jpg", "tagged.png", "tagged.webp"}) {
         SCOPED_TRACE(name);
@@ -73,7 +79,8 @@ TEST_F(ColourWindowTest, TaggedFilesAreShownAsTificcConvertsThemAndUntaggedOnesA
     EXPECT_EQ(LargestDifference(DisplayPixels(), ShownPixelsOpaque()), 0);
 
     // Switched off, a tagged file is shown as its numbers say.
-    ASSERT_TRUE(WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "ColourManagement", "false"));
+    ASSERT_TRUE(
+        WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "ColourManagement", "false"));
     frame->OpenDocument(dir.File("tagged.png"));
     EXPECT_EQ(LargestDifference(DisplayPixels(), ShownPixelsOpaque()), 0);
 }
@@ -114,7 +121,8 @@ TEST_F(ColourWindowTest, SavingWritesTheFilesOwnPixels) {
     PixelImage b = DecodePng(reinterpret_cast<const std::uint8_t*>(saved.data()), saved.size(), facts);
     ASSERT_FALSE(a.IsNull());
     ASSERT_FALSE(b.IsNull());
-    EXPECT_EQ(std::vector<Pixel>(a.pixels, a.pixels + a.PixelCount()), std::vector<Pixel>(b.pixels, b.pixels + b.PixelCount()));
+    EXPECT_EQ(std::vector<Pixel>(a.pixels, a.pixels + a.PixelCount()),
+              std::vector<Pixel>(b.pixels, b.pixels + b.PixelCount()));
     FreeImage(a);
     FreeImage(b);
 }

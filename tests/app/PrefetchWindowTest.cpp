@@ -2,12 +2,12 @@
 // (and a few it leaves to the view) stepped forwards, backwards, by the random walk and by jumps; each
 // step must show exactly what the same step shows with "PrefetchImages" off: the pixels, the display
 // image, the type, the file size, the decoders' side information and the EXIF record.
+#include "BgraCodec.h"
 #include "FrameFixture.h"
 #include "ImageLoader.h"
 #include "JpegFixtures.h"
 #include "PngCodec.h"
 #include "QoiCodec.h"
-#include "BgraCodec.h"
 #include "SettingsStore.h"
 
 #include <turbojpeg.h>
@@ -24,7 +24,8 @@ class WalkList : public ImageFileList {
 public:
     explicit WalkList(std::vector<std::string> paths) : paths_(std::move(paths)) {
         std::sort(paths_.begin(), paths_.end());
-        for (std::size_t i = 0; i < paths_.size(); ++i) order_.push_back(static_cast<int>((i * 5 + 3) % paths_.size()));
+        for (std::size_t i = 0; i < paths_.size(); ++i)
+            order_.push_back(static_cast<int>((i * 5 + 3) % paths_.size()));
     }
     std::string First() override { return Go(0); }
     std::string Last() override { return Go(Count() - 1); }
@@ -49,10 +50,14 @@ public:
     bool SpansSeveralFolders() const override { return false; }
     std::string Peek(ImageFileList::Step step) const override {
         switch (step) {
-            case ImageFileList::Step::Next: return paths_[static_cast<std::size_t>(Step(1))];
-            case ImageFileList::Step::Previous: return paths_[static_cast<std::size_t>(Step(-1))];
-            case ImageFileList::Step::NextRandom: return paths_[static_cast<std::size_t>(RandomStep(1))];
-            case ImageFileList::Step::PreviousRandom: return paths_[static_cast<std::size_t>(RandomStep(-1))];
+            case ImageFileList::Step::Next:
+                return paths_[static_cast<std::size_t>(Step(1))];
+            case ImageFileList::Step::Previous:
+                return paths_[static_cast<std::size_t>(Step(-1))];
+            case ImageFileList::Step::NextRandom:
+                return paths_[static_cast<std::size_t>(RandomStep(1))];
+            case ImageFileList::Step::PreviousRandom:
+                return paths_[static_cast<std::size_t>(RandomStep(-1))];
         }
         return {};
     }
@@ -60,7 +65,8 @@ public:
 private:
     int Step(int direction) const { return (std::max(current_, 0) + direction + Count()) % Count(); }
     int RandomStep(int direction) const {
-        const int at = static_cast<int>(std::find(order_.begin(), order_.end(), std::max(current_, 0)) - order_.begin());
+        const int at =
+            static_cast<int>(std::find(order_.begin(), order_.end(), std::max(current_, 0)) - order_.begin());
         return order_[static_cast<std::size_t>((at + direction + Count()) % Count())];
     }
     std::string Go(int index) {
@@ -133,22 +139,29 @@ protected:
     // files it leaves to the view.
     void MakeFolder() {
         test::TiffBuilder tiff(true);
-        test::WriteFile(dir.File("a.jpg"), test::InsertSegment(test::MakeJpeg(64, 48, TJSAMP_420), 0xE1,
-                                                               tiff.Build({tiff.Ascii(0x010F, "Maker"), tiff.Short(0x0112, 6)})));
-        test::WriteFile(dir.File("b.jpg"), test::InsertSegment(test::MakeJpeg(40, 30, TJSAMP_444, true), 0xFE, "a comment"));
+        test::WriteFile(
+            dir.File("a.jpg"),
+            test::InsertSegment(test::MakeJpeg(64, 48, TJSAMP_420), 0xE1,
+                                tiff.Build({tiff.Ascii(0x010F, "Maker"), tiff.Short(0x0112, 6)})));
+        test::WriteFile(dir.File("b.jpg"),
+                        test::InsertSegment(test::MakeJpeg(40, 30, TJSAMP_444, true), 0xFE, "a comment"));
         QImage alpha(36, 20, QImage::Format_ARGB32);
         for (int y = 0; y < alpha.height(); ++y)
-            for (int x = 0; x < alpha.width(); ++x) alpha.setPixel(x, y, qRgba(x * 7, y * 12, 90, (x * 20) % 256));
+            for (int x = 0; x < alpha.width(); ++x)
+                alpha.setPixel(x, y, qRgba(x * 7, y * 12, 90, (x * 20) % 256));
         ASSERT_TRUE(alpha.save(QString::fromStdString(dir.File("c.png")), "PNG"));
         ASSERT_TRUE(alpha.save(QString::fromStdString(dir.File("d-png-content.jpg")), "PNG"));
         const std::string profile = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
-        Run("/usr/bin/convert", {"-size", "50x40", "gradient:orange-navy", "-profile", profile, dir.File("e.jpg")});
-        Run("/usr/bin/convert", {"-size", "50x40", "gradient:orange-navy", "-profile", profile, "-quality", "80", dir.File("f.webp")});
+        Run("/usr/bin/convert",
+            {"-size", "50x40", "gradient:orange-navy", "-profile", profile, dir.File("e.jpg")});
+        Run("/usr/bin/convert", {"-size", "50x40", "gradient:orange-navy", "-profile", profile, "-quality",
+                                 "80", dir.File("f.webp")});
         Run("/usr/bin/convert", {dir.File("c.png"), "-define", "webp:lossless=true", dir.File("g.webp")});
-        Run("/usr/bin/convert", {"-size", "30x30", "gradient:white-black", "-depth", "16", "-colorspace", "Gray",
-                                 "-profile", profile, dir.File("h.png")});
+        Run("/usr/bin/convert", {"-size", "30x30", "gradient:white-black", "-depth", "16", "-colorspace",
+                                 "Gray", "-profile", profile, dir.File("h.png")});
         PixelImage pixels = AllocateImage(17, 9);
-        for (std::size_t i = 0; i < pixels.PixelCount(); ++i) pixels.pixels[i] = static_cast<Pixel>(i * 0x01030507u);
+        for (std::size_t i = 0; i < pixels.PixelCount(); ++i)
+            pixels.pixels[i] = static_cast<Pixel>(i * 0x01030507u);
         ASSERT_EQ(SaveQoi(pixels, dir.File("i.qoi")), nullptr);
         ASSERT_EQ(SaveBgra(pixels, dir.File("j.bgra")), nullptr);
         FreeImage(pixels);
@@ -161,7 +174,8 @@ protected:
     }
 
     void SetPrefetch(bool on) {
-        ASSERT_TRUE(WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "PrefetchImages", on ? "true" : "false"));
+        ASSERT_TRUE(WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "PrefetchImages",
+                                      on ? "true" : "false"));
     }
 
     // Lets the queued neighbour request run and the worker finish.
@@ -188,7 +202,8 @@ protected:
         const QImage& display = view.DisplayImage();
         shown.displaySize = display.size();
         for (int y = 0; y < display.height(); ++y)
-            shown.display.insert(shown.display.end(), display.constScanLine(y), display.constScanLine(y) + display.width() * 4);
+            shown.display.insert(shown.display.end(), display.constScanLine(y),
+                                 display.constScanLine(y) + display.width() * 4);
         shown.typeCode = view.TypeCode();
         shown.fileSize = view.FileSize();
         shown.facts = state;
@@ -205,11 +220,12 @@ protected:
         ClearExifInfo(TheViewerState().exif);
         std::vector<Shown> steps;
         frame->OpenDocument(paths.front());
-        const int walk[] = {cmd::NextImage, cmd::NextImage, cmd::NextImage, cmd::Previous,   cmd::Previous,
-                            cmd::NextImage, cmd::NextImage, cmd::NextImage, cmd::NextImage,  cmd::NextImage,
-                            cmd::NextImage, cmd::NextImage, cmd::NextImage, cmd::NextImage,  cmd::NextImage,
-                            cmd::Random,    cmd::Random,    cmd::Random,    cmd::PreviousRandom, cmd::Random,
-                            cmd::Last,      cmd::Previous,  cmd::First,     cmd::NextImage,  cmd::Previous};
+        const int walk[] = {
+            cmd::NextImage, cmd::NextImage, cmd::NextImage, cmd::Previous,       cmd::Previous,
+            cmd::NextImage, cmd::NextImage, cmd::NextImage, cmd::NextImage,      cmd::NextImage,
+            cmd::NextImage, cmd::NextImage, cmd::NextImage, cmd::NextImage,      cmd::NextImage,
+            cmd::Random,    cmd::Random,    cmd::Random,    cmd::PreviousRandom, cmd::Random,
+            cmd::Last,      cmd::Previous,  cmd::First,     cmd::NextImage,      cmd::Previous};
         for (const int id : walk) {
             if (wait) WaitForPrefetch();
             const auto ready = frame->Prefetch().ReadyPaths();
@@ -241,9 +257,13 @@ protected:
     std::vector<std::string> paths;
 };
 
-TEST_F(PrefetchWindowTest, StepsInAWindowShowWhatLoadingOnDemandShows) { CompareWalks(false); }
+TEST_F(PrefetchWindowTest, StepsInAWindowShowWhatLoadingOnDemandShows) {
+    CompareWalks(false);
+}
 
-TEST_F(PrefetchWindowTest, StepsInFullscreenShowWhatLoadingOnDemandShows) { CompareWalks(true); }
+TEST_F(PrefetchWindowTest, StepsInFullscreenShowWhatLoadingOnDemandShows) {
+    CompareWalks(true);
+}
 
 TEST_F(PrefetchWindowTest, AFileReplacedOnDiskBetweenStepsIsReadAgain) {
     SetPrefetch(true);
@@ -275,7 +295,8 @@ TEST_F(PrefetchWindowTest, AJumpDropsTheNeighboursOfThePlaceLeft) {
     WaitForPrefetch();
     const auto ready = frame->Prefetch().ReadyPaths();
     for (const std::string& path : ready)
-        EXPECT_TRUE(path == dir.File("a.jpg") || path == dir.File("l.gif")) << path;  // the last file's two neighbours
+        EXPECT_TRUE(path == dir.File("a.jpg") || path == dir.File("l.gif"))
+            << path;  // the last file's two neighbours
     EXPECT_EQ(TheViewerState().currentPath, dir.File("m.png"));
 }
 

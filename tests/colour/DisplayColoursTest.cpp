@@ -66,7 +66,8 @@ protected:
     std::string TaggedPng(const std::string& name, const std::string& profilePath) {
         test::WriteFile(dir.File("pattern.ppm"), TestPattern(48, 40));
         const std::string png = dir.File(name);
-        EXPECT_EQ(test::RunProgram("/usr/bin/convert", {dir.File("pattern.ppm"), "-profile", profilePath, png}), 0);
+        EXPECT_EQ(
+            test::RunProgram("/usr/bin/convert", {dir.File("pattern.ppm"), "-profile", profilePath, png}), 0);
         return png;
     }
 
@@ -128,7 +129,9 @@ TEST_F(DisplayColoursTest, WideGamutPixelsMatchTificcWithinOne) {
         DecodeFacts facts;
         const Bytes bytes = FileBytes(png);
         PixelImage raw = DecodePng(bytes.data(), bytes.size(), facts);
-        EXPECT_GT(LargestChannelDifference(std::vector<std::uint32_t>(raw.pixels, raw.pixels + raw.PixelCount()), ours), 10);
+        EXPECT_GT(LargestChannelDifference(
+                      std::vector<std::uint32_t>(raw.pixels, raw.pixels + raw.PixelCount()), ours),
+                  10);
         FreeImage(raw);
     }
 }
@@ -155,9 +158,8 @@ TEST_F(DisplayColoursTest, ProfilesTheLibraryRefusesConvertNothing) {
         const char* what;
         Bytes profile;
     };
-    for (const Case& c : {Case{"empty", {}}, Case{"truncated", truncated},
-                          Case{"tag count", tagsOutside}, Case{"garbage", garbage},
-                          Case{"grey profile", FileBytes(kGray)}}) {
+    for (const Case& c : {Case{"empty", {}}, Case{"truncated", truncated}, Case{"tag count", tagsOutside},
+                          Case{"garbage", garbage}, Case{"grey profile", FileBytes(kGray)}}) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(DisplayTransformFor(c.profile), nullptr);
     }
@@ -173,7 +175,8 @@ TEST_F(DisplayColoursTest, AlphaBytesPassThroughAndTheCacheGivesOneTransformPerP
     EXPECT_EQ(first->ProfileName(), ProfileDescription(wide));
     // Enough rows that both cores share them.
     std::vector<std::uint32_t> rows(300 * 300);
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = (static_cast<std::uint32_t>(i % 251) << 24) | 0x336699u;
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i] = (static_cast<std::uint32_t>(i % 251) << 24) | 0x336699u;
     first->Apply(rows.data(), 300, 300, 300 * 4);
     for (std::size_t i = 0; i < rows.size(); ++i) ASSERT_EQ(rows[i] >> 24, i % 251) << i;
     EXPECT_NE(rows[0] & 0xFFFFFF, 0x336699u);

@@ -20,7 +20,9 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes ToBytes(const std::string& text) { return Bytes(text.begin(), text.end()); }
+Bytes ToBytes(const std::string& text) {
+    return Bytes(text.begin(), text.end());
+}
 
 const std::string kWideGamut = "/usr/share/color/icc/compatibleWithAdobeRGB1998.icc";
 const std::string kSrgb = "/usr/share/color/icc/sRGB.icc";
@@ -36,7 +38,9 @@ std::optional<Bytes> LibjpegProfile(const Bytes& file) {
     jpeg_decompress_struct info{};
     JpegError error{};
     info.err = jpeg_std_error(&error.base);
-    error.base.error_exit = [](j_common_ptr common) { std::longjmp(reinterpret_cast<JpegError*>(common->err)->jump, 1); };
+    error.base.error_exit = [](j_common_ptr common) {
+        std::longjmp(reinterpret_cast<JpegError*>(common->err)->jump, 1);
+    };
     error.base.emit_message = [](j_common_ptr, int) {};
     std::optional<Bytes> result;
     if (setjmp(error.jump) == 0) {
@@ -56,7 +60,8 @@ std::optional<Bytes> LibjpegProfile(const Bytes& file) {
 }
 
 std::optional<Bytes> LibpngProfile(const Bytes& file) {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, [](png_structp, png_const_charp) {});
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, [](png_structp, png_const_charp) {});
     png_infop info = png_create_info_struct(png);
     struct Reader {
         const Bytes* file;
@@ -75,7 +80,8 @@ std::optional<Bytes> LibpngProfile(const Bytes& file) {
         int method = 0;
         png_bytep profile = nullptr;
         png_uint_32 length = 0;
-        if (png_get_iCCP(png, info, &name, &method, &profile, &length)) result = Bytes(profile, profile + length);
+        if (png_get_iCCP(png, info, &name, &method, &profile, &length))
+            result = Bytes(profile, profile + length);
     }
     png_destroy_read_struct(&png, &info, nullptr);
     return result;
@@ -87,7 +93,8 @@ std::optional<Bytes> LibwebpProfile(const Bytes& file) {
     if (!demux) return std::nullopt;
     std::optional<Bytes> result;
     WebPChunkIterator chunk;
-    if ((WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) && WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
+    if ((WebPDemuxGetI(demux, WEBP_FF_FORMAT_FLAGS) & ICCP_FLAG) &&
+        WebPDemuxGetChunk(demux, "ICCP", 1, &chunk)) {
         result = Bytes(chunk.chunk.bytes, chunk.chunk.bytes + chunk.chunk.size);
         WebPDemuxReleaseChunkIterator(&chunk);
     }
@@ -125,7 +132,8 @@ Bytes JpegWithPieces(const Bytes& plainJpeg, const std::vector<Piece>& pieces) {
     Bytes out(plainJpeg.begin(), plainJpeg.begin() + 2);
     for (const Piece& piece : pieces) {
         const std::size_t length = 2 + 12 + 2 + piece.bytes.size();
-        out.insert(out.end(), {0xFF, 0xE2, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
+        out.insert(out.end(),
+                   {0xFF, 0xE2, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length)});
         const char tag[12] = {'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0};
         out.insert(out.end(), tag, tag + 12);
         out.push_back(static_cast<std::uint8_t>(piece.sequence));
@@ -140,7 +148,8 @@ std::vector<Bytes> Split(const Bytes& bytes, std::size_t parts) {
     std::vector<Bytes> pieces;
     const std::size_t step = (bytes.size() + parts - 1) / parts;
     for (std::size_t at = 0; at < bytes.size(); at += step)
-        pieces.emplace_back(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(std::min(bytes.size(), at + step)));
+        pieces.emplace_back(bytes.begin() + static_cast<long>(at),
+                            bytes.begin() + static_cast<long>(std::min(bytes.size(), at + step)));
     return pieces;
 }
 
@@ -157,7 +166,8 @@ TEST_F(EmbeddedProfileTest, FilesWrittenWithAProfileGiveItBackAsTheLibrariesDo) 
         const char* name;
         std::optional<Bytes> (*oracle)(const Bytes&);
     };
-    for (const Case& c : {Case{"p.jpg", LibjpegProfile}, Case{"p.png", LibpngProfile}, Case{"p.webp", LibwebpProfile}}) {
+    for (const Case& c :
+         {Case{"p.jpg", LibjpegProfile}, Case{"p.png", LibpngProfile}, Case{"p.webp", LibwebpProfile}}) {
         SCOPED_TRACE(c.name);
         const Bytes file = MadeByImageMagick(dir, c.name, kWideGamut);
         const std::optional<Bytes> expected = c.oracle(file);
@@ -250,7 +260,8 @@ TEST_F(EmbeddedProfileTest, DamagedPngAndWebpContainersGiveNoProfile) {
     {
         Bytes broken = png;  // the compression method is not deflate
         const std::size_t at = find(broken, "iCCP") + 4;
-        const std::size_t nul = static_cast<std::size_t>(std::find(broken.begin() + static_cast<long>(at), broken.end(), 0) - broken.begin());
+        const std::size_t nul = static_cast<std::size_t>(
+            std::find(broken.begin() + static_cast<long>(at), broken.end(), 0) - broken.begin());
         broken.at(nul + 1) = 1;
         cases.push_back({"PNG method", broken});
     }

@@ -34,7 +34,8 @@ public:
         }
         if (path.find("animated") != std::string::npos) return StillOutcome::OnDemand;
         PixelImage pixels = AllocateImage(8, 6);
-        for (std::size_t i = 0; i < pixels.PixelCount(); ++i) pixels.pixels[i] = 0x010101u * static_cast<Pixel>(path.size());
+        for (std::size_t i = 0; i < pixels.PixelCount(); ++i)
+            pixels.pixels[i] = 0x010101u * static_cast<Pixel>(path.size());
         image.pixels.reset(pixels.pixels);
         image.width = pixels.width;
         image.height = pixels.height;
@@ -54,9 +55,8 @@ public:
     }
     void WaitUntilStarted(const std::string& path) {
         std::unique_lock guard(lock_);
-        ASSERT_TRUE(changed_.wait_for(guard, 10s, [&] {
-            return std::find(started_.begin(), started_.end(), path) != started_.end();
-        }));
+        ASSERT_TRUE(changed_.wait_for(
+            guard, 10s, [&] { return std::find(started_.begin(), started_.end(), path) != started_.end(); }));
     }
     int Starts(const std::string& path) {
         std::lock_guard guard(lock_);
@@ -110,7 +110,8 @@ TEST_F(PrefetchCacheTest, KeepsTheWantedPairAndHandsEachOutOnce) {
     cache->Want({paths["bb.jpg"], paths["a.jpg"]}, DisplayRequest{});
     WaitIdle();
     std::vector<std::string> ready = cache->ReadyPaths();
-    EXPECT_EQ(std::set<std::string>(ready.begin(), ready.end()), (std::set<std::string>{paths["bb.jpg"], paths["a.jpg"]}));
+    EXPECT_EQ(std::set<std::string>(ready.begin(), ready.end()),
+              (std::set<std::string>{paths["bb.jpg"], paths["a.jpg"]}));
 
     std::unique_ptr<PreparedImage> taken = cache->Take(paths["bb.jpg"]);
     ASSERT_NE(taken, nullptr);
@@ -127,7 +128,8 @@ TEST_F(PrefetchCacheTest, KeepsTheWantedPairAndHandsEachOutOnce) {
     cache->Want({paths["ccc.jpg"], paths["bb.jpg"]}, DisplayRequest{});
     WaitIdle();
     ready = cache->ReadyPaths();
-    EXPECT_EQ(std::set<std::string>(ready.begin(), ready.end()), (std::set<std::string>{paths["ccc.jpg"], paths["bb.jpg"]}));
+    EXPECT_EQ(std::set<std::string>(ready.begin(), ready.end()),
+              (std::set<std::string>{paths["ccc.jpg"], paths["bb.jpg"]}));
     const PrefetchCache::Counters counters = cache->Stats();
     EXPECT_EQ(counters.hits, 1);
     EXPECT_EQ(counters.misses, 1);

@@ -43,10 +43,13 @@ ProfileHandle OpenProfile(const std::vector<std::uint8_t>& bytes) {
     return ProfileHandle(cmsOpenProfileFromMem(bytes.data(), static_cast<cmsUInt32Number>(bytes.size())));
 }
 
-bool DescribesRgb(cmsHPROFILE profile) { return cmsGetColorSpace(profile) == cmsSigRgbData; }
+bool DescribesRgb(cmsHPROFILE profile) {
+    return cmsGetColorSpace(profile) == cmsSigRgbData;
+}
 
 std::string DescriptionOf(cmsHPROFILE profile) {
-    const cmsUInt32Number needed = cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", nullptr, 0);
+    const cmsUInt32Number needed =
+        cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", nullptr, 0);
     if (needed <= 1) return {};
     std::string text(needed, '\0');
     cmsGetProfileInfoASCII(profile, cmsInfoDescription, "en", "US", text.data(), needed);
@@ -80,7 +83,9 @@ std::shared_ptr<const DisplayTransform> MakeTransform(const std::vector<std::uin
 DisplayTransform::DisplayTransform(void* transform, std::string profileName, std::uint64_t target)
     : transform_(transform), profileName_(std::move(profileName)), target_(target) {}
 
-DisplayTransform::~DisplayTransform() { cmsDeleteTransform(transform_); }
+DisplayTransform::~DisplayTransform() {
+    cmsDeleteTransform(transform_);
+}
 
 void DisplayTransform::Apply(std::uint32_t* rows, int width, int height, std::size_t strideBytes) const {
     if (!rows || width < 1 || height < 1) return;

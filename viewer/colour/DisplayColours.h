@@ -43,7 +43,8 @@ void SetScreenProfile(const std::vector<std::uint8_t>& profile);
 // The conversion for an embedded profile, kept in a small cache for the next image of the same
 // camera. Null when there is no profile, when the colour library refuses it, or when it does not
 // describe RGB pixels (a grey or CMYK profile says nothing about our expanded RGB).
-[[nodiscard]] std::shared_ptr<const DisplayTransform> DisplayTransformFor(const std::vector<std::uint8_t>& profile);
+[[nodiscard]] std::shared_ptr<const DisplayTransform> DisplayTransformFor(
+    const std::vector<std::uint8_t>& profile);
 
 // The profile's description ("Adobe RGB (1998)", ...); empty when the colour library refuses the
 // profile or it has no description.

@@ -12,18 +12,27 @@
 namespace brivel {
 namespace {
 
-std::uint32_t Be16(const std::uint8_t* p) { return (std::uint32_t{p[0]} << 8) | p[1]; }
+std::uint32_t Be16(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 8) | p[1];
+}
 std::uint32_t Be32(const std::uint8_t* p) {
     return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
 std::uint32_t Le32(const std::uint8_t* p) {
-    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
+    return std::uint32_t{p[0]} | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) |
+           (std::uint32_t{p[3]} << 24);
 }
 
-ProfileScanResult Nothing() { return {}; }
-ProfileScanResult Found(std::vector<std::uint8_t> profile) { return {ProfileScan::Found, std::move(profile)}; }
+ProfileScanResult Nothing() {
+    return {};
+}
+ProfileScanResult Found(std::vector<std::uint8_t> profile) {
+    return {ProfileScan::Found, std::move(profile)};
+}
 // The bytes ran out: a whole file simply has no (complete) profile; a file's start may have more.
-ProfileScanResult RanOut(bool wholeFile) { return wholeFile ? Nothing() : ProfileScanResult{ProfileScan::NeedMore, {}}; }
+ProfileScanResult RanOut(bool wholeFile) {
+    return wholeFile ? Nothing() : ProfileScanResult{ProfileScan::NeedMore, {}};
+}
 
 // ---- JPEG: APP2 segments "ICC_PROFILE\0", sequence number (1-based), count, then a piece ----
 
@@ -81,7 +90,8 @@ ProfileScanResult ScanJpeg(const std::uint8_t* data, std::size_t size, bool whol
         if (size - pos < length) return wholeFile ? pieces.Assemble() : RanOut(false);
         const std::uint8_t* payload = data + pos + 2;
         const std::size_t payloadLength = length - 2;
-        if (marker == 0xE2 && payloadLength >= kIccOverhead && std::memcmp(payload, kIccTag, sizeof kIccTag) == 0)
+        if (marker == 0xE2 && payloadLength >= kIccOverhead &&
+            std::memcmp(payload, kIccTag, sizeof kIccTag) == 0)
             pieces.Add(payload, payloadLength);
         pos += length;
     }
@@ -115,7 +125,8 @@ std::optional<std::vector<std::uint8_t>> Inflate(const std::uint8_t* data, std::
             break;
         }
         out.insert(out.end(), buffer.data(), buffer.data() + produced);
-        if (status == Z_BUF_ERROR && stream.avail_in == 0 && remaining == 0) break;  // the stream is cut short
+        if (status == Z_BUF_ERROR && stream.avail_in == 0 && remaining == 0)
+            break;  // the stream is cut short
         if (status == Z_BUF_ERROR) status = Z_OK;
     }
     inflateEnd(&stream);
@@ -126,8 +137,8 @@ std::optional<std::vector<std::uint8_t>> Inflate(const std::uint8_t* data, std::
 // The payload of an iCCP chunk: a name of 1 to 79 bytes, its NUL, the compression method (only 0,
 // deflate, exists), then the compressed profile.
 std::optional<std::vector<std::uint8_t>> ReadIccpChunk(const std::uint8_t* payload, std::size_t length) {
-    const std::size_t nameEnd =
-        static_cast<std::size_t>(std::find(payload, payload + std::min<std::size_t>(length, 80), 0) - payload);
+    const std::size_t nameEnd = static_cast<std::size_t>(
+        std::find(payload, payload + std::min<std::size_t>(length, 80), 0) - payload);
     if (nameEnd == 0 || nameEnd >= std::min<std::size_t>(length, 80)) return std::nullopt;
     if (length - nameEnd < 2 || payload[nameEnd + 1] != 0) return std::nullopt;
     auto profile = Inflate(payload + nameEnd + 2, length - nameEnd - 2);

@@ -28,7 +28,8 @@ struct ProfileScanResult {
 
 // Looks for the profile in the first `size` bytes of a file. `wholeFile` says that these are all the
 // bytes there are: then the answer is never NeedMore.
-[[nodiscard]] ProfileScanResult FindEmbeddedProfile(const std::uint8_t* data, std::size_t size, bool wholeFile);
+[[nodiscard]] ProfileScanResult FindEmbeddedProfile(const std::uint8_t* data, std::size_t size,
+                                                    bool wholeFile);
 
 // Reads as much of the file's start as the answer needs (the profile always precedes the image data)
 // and returns the profile, or nothing.

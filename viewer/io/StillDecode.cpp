@@ -48,19 +48,28 @@ bool ReadAt(int fd, std::uint8_t* into, std::size_t count, std::size_t offset) {
     return true;
 }
 
-bool IsJpegCode(int code) { return code == kTypeJpeg || code == -kTypeJpeg; }
+bool IsJpegCode(int code) {
+    return code == kTypeJpeg || code == -kTypeJpeg;
+}
 
-bool Cancelled(const std::atomic<bool>* cancel) { return cancel && cancel->load(std::memory_order_relaxed); }
+bool Cancelled(const std::atomic<bool>* cancel) {
+    return cancel && cancel->load(std::memory_order_relaxed);
+}
 
 PixelImage Decode(StillDecoder decoder, const std::vector<std::uint8_t>& bytes, StillImage& image,
                   const std::atomic<bool>* cancel, bool& animated) {
     animated = false;
     switch (decoder) {
-        case StillDecoder::Jpeg: return DecodeJpeg(bytes.data(), bytes.size(), image.facts, cancel);
-        case StillDecoder::Png: return DecodePng(bytes.data(), bytes.size(), image.facts);
-        case StillDecoder::Webp: return DecodeWebpStill(bytes.data(), bytes.size(), image.facts, animated);
-        case StillDecoder::Qoi: return DecodeQoi(bytes.data(), bytes.size());
-        case StillDecoder::Ico: return DecodeIco(bytes.data(), bytes.size());
+        case StillDecoder::Jpeg:
+            return DecodeJpeg(bytes.data(), bytes.size(), image.facts, cancel);
+        case StillDecoder::Png:
+            return DecodePng(bytes.data(), bytes.size(), image.facts);
+        case StillDecoder::Webp:
+            return DecodeWebpStill(bytes.data(), bytes.size(), image.facts, animated);
+        case StillDecoder::Qoi:
+            return DecodeQoi(bytes.data(), bytes.size());
+        case StillDecoder::Ico:
+            return DecodeIco(bytes.data(), bytes.size());
         case StillDecoder::Bgra: {
             bool varying = false;
             PixelImage decoded = DecodeBgra(bytes.data(), bytes.size(), &varying);
@@ -68,7 +77,8 @@ PixelImage Decode(StillDecoder decoder, const std::vector<std::uint8_t>& bytes, 
             if (!decoded.IsNull() && varying) image.facts.hasAlpha = 1;
             return decoded;
         }
-        case StillDecoder::None: break;
+        case StillDecoder::None:
+            break;
     }
     return {};
 }
@@ -85,7 +95,8 @@ StillOutcome DecodeStillFile(const std::string& path, StillImage& image, const s
     FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) return StillOutcome::OnDemand;
     struct stat before {};
-    if (fstat(file.fd, &before) != 0 || !S_ISREG(before.st_mode) || before.st_size <= 0) return StillOutcome::OnDemand;
+    if (fstat(file.fd, &before) != 0 || !S_ISREG(before.st_mode) || before.st_size <= 0)
+        return StillOutcome::OnDemand;
     const auto size = static_cast<std::size_t>(before.st_size);
 
     // The type from the first bytes, as the view's detection reads them.

@@ -35,7 +35,7 @@ struct StillImage {
     int width = 0;
     int height = 0;
     DecodeFacts facts = DecodeFacts::Unwritten();  // only what the decoder wrote
-    ExifInfo exif{};      // read for JPEG type codes, cleared for every other file, as the view does
+    ExifInfo exif{};  // read for JPEG type codes, cleared for every other file, as the view does
     std::vector<std::uint8_t> profile;  // the embedded colour profile, empty when there is none
     int typeCode = 0;
     std::int64_t fileSize = 0;

@@ -27,7 +27,9 @@ PrefetchCache::PrefetchCache(Hooks hooks) : hooks_(std::move(hooks)) {
     worker_ = std::thread([this] { Run(); });
 }
 
-PrefetchCache::~PrefetchCache() { Stop(); }
+PrefetchCache::~PrefetchCache() {
+    Stop();
+}
 
 void PrefetchCache::Stop() {
     {
@@ -54,7 +56,8 @@ void PrefetchCache::Want(const std::vector<std::string>& paths, const DisplayReq
         if (stopping_) return;
         std::vector<std::string> wanted;
         for (const std::string& path : paths)
-            if (!path.empty() && std::find(wanted.begin(), wanted.end(), path) == wanted.end() && wanted.size() < 2)
+            if (!path.empty() && std::find(wanted.begin(), wanted.end(), path) == wanted.end() &&
+                wanted.size() < 2)
                 wanted.push_back(path);
         // The same wish again (the view shows the same image anew, or the next frame) changes nothing.
         if (wanted == wanted_ && request == request_) return;
@@ -80,7 +83,8 @@ std::unique_ptr<PreparedImage> PrefetchCache::Take(const std::string& path) {
         ++counters_.waited;
         done_.wait(guard, [&] { return current_ != path || stopping_; });
     }
-    auto it = std::find_if(ready_.begin(), ready_.end(), [&](const auto& record) { return record->path == path; });
+    auto it =
+        std::find_if(ready_.begin(), ready_.end(), [&](const auto& record) { return record->path == path; });
     if (it == ready_.end()) {
         ++counters_.misses;
         // The user went elsewhere: the worker's present work is not what is asked for now.
@@ -134,15 +138,18 @@ std::vector<std::string> PrefetchCache::ReadyPaths() const {
 std::string PrefetchCache::NextJob() const {
     for (std::size_t i = 0; i < wanted_.size(); ++i) {
         const std::string& path = wanted_[i];
-        const bool ready = std::any_of(ready_.begin(), ready_.end(), [&](const auto& r) { return r->path == path; });
+        const bool ready =
+            std::any_of(ready_.begin(), ready_.end(), [&](const auto& r) { return r->path == path; });
         if (ready || givenUp_.count(path)) continue;
         if (i > 0 && hooks_.availableMemory) {
             // Beyond the next image, only while memory allows another one of the size just made.
             std::uint64_t bytes = 0;
             for (const auto& record : ready_) {
-                bytes = std::max<std::uint64_t>(bytes, static_cast<std::uint64_t>(record->still.width) *
-                                                           static_cast<std::uint64_t>(record->still.height) * 4);
-                if (record->display) bytes += static_cast<std::uint64_t>(record->display->image.sizeInBytes());
+                bytes =
+                    std::max<std::uint64_t>(bytes, static_cast<std::uint64_t>(record->still.width) *
+                                                       static_cast<std::uint64_t>(record->still.height) * 4);
+                if (record->display)
+                    bytes += static_cast<std::uint64_t>(record->display->image.sizeInBytes());
             }
             if (hooks_.availableMemory() < 2 * bytes) continue;
         }
@@ -151,10 +158,12 @@ std::string PrefetchCache::NextJob() const {
     return {};
 }
 
-std::unique_ptr<PreparedImage> PrefetchCache::Prepare(const std::string& path, const DisplayRequest& request) {
+std::unique_ptr<PreparedImage> PrefetchCache::Prepare(const std::string& path,
+                                                      const DisplayRequest& request) {
     auto record = std::make_unique<PreparedImage>();
     record->path = path;
-    if (!hooks_.decode || hooks_.decode(path, record->still, &cancel_) != StillOutcome::Decoded) return nullptr;
+    if (!hooks_.decode || hooks_.decode(path, record->still, &cancel_) != StillOutcome::Decoded)
+        return nullptr;
     if (cancel_) return nullptr;
     if (request.colourManagement) record->colours = DisplayTransformFor(record->still.profile);
 

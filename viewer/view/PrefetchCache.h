@@ -11,8 +11,8 @@
 //
 // Ownership: a prepared block belongs to the cache until Take hands its record out; from then on the
 // caller owns it (the view takes the pixels over). Records the cache drops are freed by the cache.
-#include "DisplayImage.h"
 #include "DisplayColours.h"
+#include "DisplayImage.h"
 #include "StillDecode.h"
 
 #include <QImage>
@@ -66,7 +66,8 @@ class PrefetchCache {
 public:
     // What the worker calls; replaceable for tests.
     struct Hooks {
-        std::function<StillOutcome(const std::string& path, StillImage& image, const std::atomic<bool>* cancel)>
+        std::function<StillOutcome(const std::string& path, StillImage& image,
+                                   const std::atomic<bool>* cancel)>
             decode;
         DisplayScalers scalers;
         // Bytes the system can still give; images beyond the first are prepared only while it exceeds
