@@ -133,7 +133,9 @@ double StatusMegabytes(const char* field) {
 }
 
 // Starts a new peak: writing 5 to clear_refs resets VmHWM to the present resident size.
-void ResetPeakMemory() { std::ofstream("/proc/self/clear_refs") << "5"; }
+void ResetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
 
 void SetPrefetch(bool on) {
     WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "PrefetchImages", on ? "true" : "false");
@@ -195,7 +197,8 @@ int RunPrefetch(const QString& folder, int rounds) {
     const double imageMb = static_cast<double>(shown.PixelCount()) * 4 / (1024 * 1024);
     const double displayMb = static_cast<double>(frame.View()->DisplayImage().sizeInBytes()) / (1024 * 1024);
     std::printf("screen %dx%d, %zu files of %dx%d (%.1f MB a block, display image %.1f MB), %d rounds\n",
-                screen.width(), screen.height(), files.size(), shown.width, shown.height, imageMb, displayMb, rounds);
+                screen.width(), screen.height(), files.size(), shown.width, shown.height, imageMb, displayMb,
+                rounds);
     std::printf("Qt baseline (window shown, no image) %.1f MB resident\n", baseline);
 
     const StepRun off = Steps(frame, rounds, Pause::Settle);
@@ -215,9 +218,10 @@ int RunPrefetch(const QString& folder, int rounds) {
     report("outpaced (no pause): Space to painted", outpaced);
     std::printf("ratio prefetched / off = %.3f, outpaced / off = %.3f\n", Median(ready.ms) / Median(off.ms),
                 Median(outpaced.ms) / Median(off.ms));
-    std::printf("limit: shown + ahead + behind + their display images = %.1f MB\n", 3 * (imageMb + displayMb));
-    std::printf("prefetch: %d prepared, %d taken, %d waited for, %d cancelled, %d missed\n", counters.prepared,
-                counters.hits, counters.waited, counters.cancelled, counters.misses);
+    std::printf("limit: shown + ahead + behind + their display images = %.1f MB\n",
+                3 * (imageMb + displayMb));
+    std::printf("prefetch: %d prepared, %d taken, %d waited for, %d cancelled, %d missed\n",
+                counters.prepared, counters.hits, counters.waited, counters.cancelled, counters.misses);
     return 0;
 }
 
@@ -284,7 +288,8 @@ int main(int argc, char* argv[]) {
     if (args.size() >= 3 && args[1] == QStringLiteral("prefetch"))
         return RunPrefetch(args[2], args.size() >= 4 ? args[3].toInt() : 15);
     if (args.size() >= 4 && args[1] == QStringLiteral("shot-properties")) return RunPropertiesShot(args[2], args[3]);
-    std::fprintf(stderr, "usage: bench_viewer_window next FOLDER [ROUNDS] | prefetch FOLDER [ROUNDS] | "
-                         "shot PHOTO OUT_PREFIX | shot-properties PHOTO OUT\n");
+    std::fprintf(stderr,
+                 "usage: bench_viewer_window next FOLDER [ROUNDS] | prefetch FOLDER [ROUNDS] | "
+                 "shot PHOTO OUT_PREFIX | shot-properties PHOTO OUT\n");
     return 2;
 }

@@ -128,9 +128,10 @@ TEST_F(PropertiesSourcesTest, TheEmbeddedProfileIsNamedAndADamagedOneSaidSo) {
         const char* file;
         const char* line;  // null: no profile line
     };
-    for (const Case& c : {Case{"tagged.jpg", "Profile: Compatible with Adobe RGB (1998)\r\n"},
-                          Case{"tagged.webp", "Profile: Compatible with Adobe RGB (1998)\r\n"},
-                          Case{"damaged.jpg", "Profile: damaged, not applied\r\n"}, Case{"plain.png", nullptr}}) {
+    for (const Case& c :
+         {Case{"tagged.jpg", "Profile: Compatible with Adobe RGB (1998)\r\n"},
+          Case{"tagged.webp", "Profile: Compatible with Adobe RGB (1998)\r\n"},
+          Case{"damaged.jpg", "Profile: damaged, not applied\r\n"}, Case{"plain.png", nullptr}}) {
         SCOPED_TRACE(c.file);
         const PropertiesInputs in = GatherPropertiesInputs(shown, dir.File(c.file), false, state);
         const std::string text = BuildPropertiesReport(in, state).text;

@@ -27,10 +27,14 @@ bool FolderFileList::SpansSeveralFolders() const { return list_.SpansSeveralFold
 
 std::string FolderFileList::Peek(Step step) const {
     switch (step) {
-        case Step::Next: return list_.Peek(1, false).value_or(std::string());
-        case Step::Previous: return list_.Peek(-1, false).value_or(std::string());
-        case Step::NextRandom: return list_.Peek(1, true).value_or(std::string());
-        case Step::PreviousRandom: return list_.Peek(-1, true).value_or(std::string());
+        case Step::Next:
+            return list_.Peek(1, false).value_or(std::string());
+        case Step::Previous:
+            return list_.Peek(-1, false).value_or(std::string());
+        case Step::NextRandom:
+            return list_.Peek(1, true).value_or(std::string());
+        case Step::PreviousRandom:
+            return list_.Peek(-1, true).value_or(std::string());
     }
     return {};
 }

@@ -642,7 +642,8 @@ void CMainFrame::DocumentShown(const std::string& path) {
     // The neighbours are asked for once the present event is over, so the show itself paints first.
     if (!prefetchQueued_) {
         prefetchQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { PrefetchNeighbours(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { PrefetchNeighbours(); }, Qt::QueuedConnection);
     }
     if (IsPastedImagePath(path)) return;
     recent_.Add(path);  // stored when the window closes
@@ -767,71 +768,84 @@ void CMainFrame::Navigate(int id) {
     bool wrapped = false;
     if (id != cmd::Refresh && id != cmd::RefreshList) PrepareRefit();
     switch (id) {
-    case cmd::Previous: case cmd::PaddlePrevious: case cmd::Last: travel_ = ImageFileList::Step::Previous; break;
-    case cmd::Random: travel_ = ImageFileList::Step::NextRandom; break;
-    case cmd::PreviousRandom: travel_ = ImageFileList::Step::PreviousRandom; break;
-    case cmd::Refresh: case cmd::RefreshList: break;
-    default: travel_ = ImageFileList::Step::Next; break;
+        case cmd::Previous:
+        case cmd::PaddlePrevious:
+        case cmd::Last:
+            travel_ = ImageFileList::Step::Previous;
+            break;
+        case cmd::Random:
+            travel_ = ImageFileList::Step::NextRandom;
+            break;
+        case cmd::PreviousRandom:
+            travel_ = ImageFileList::Step::PreviousRandom;
+            break;
+        case cmd::Refresh:
+        case cmd::RefreshList:
+            break;
+        default:
+            travel_ = ImageFileList::Step::Next;
+            break;
     }
     switch (id) {
-    case cmd::First: {
-        const std::string path = list ? list->First() : std::string();
-        if (path.empty()) prompts_.error(QStringLiteral("No image to show"));
-        OpenFile(path);
-        RefitAfterNavigation();
-        return;
-    }
-    case cmd::Last:
-        OpenFile(list ? list->Last() : std::string());
-        RefitAfterNavigation();
-        return;
-    case cmd::NextOrFrame:
-        if (!FileShown()) {
-            OpenLastBookmark();
+        case cmd::First: {
+            const std::string path = list ? list->First() : std::string();
+            if (path.empty()) prompts_.error(QStringLiteral("No image to show"));
+            OpenFile(path);
+            RefitAfterNavigation();
             return;
         }
-        if (state.animationPresent && state.animationPaused) {
-            PostViewerCommand(cmd::NextFrame, 0);
+        case cmd::Last:
+            OpenFile(list ? list->Last() : std::string());
+            RefitAfterNavigation();
             return;
-        }
-        [[fallthrough]];
-    case cmd::NextImage:
-        OpenFile(list ? list->Next(wrapped) : std::string());
-        RefitAfterNavigation();
-        if (wrapped) Flash();
-        return;
-    case cmd::Previous:
-        OpenFile(list ? list->Previous(wrapped) : std::string());
-        RefitAfterNavigation();
-        if (wrapped) Flash();
-        return;
-    case cmd::PaddleNext:
-        Navigate(cmd::NextOrFrame);
-        SendViewCommand(cmd::ScrollTopRight);
-        return;
-    case cmd::PaddlePrevious:
-        Navigate(cmd::Previous);
-        SendViewCommand(cmd::ScrollTopRight);
-        return;
-    case cmd::Random:
-    case cmd::PreviousRandom:
-        if (!FileShown()) {
-            OpenLastBookmark();
+        case cmd::NextOrFrame:
+            if (!FileShown()) {
+                OpenLastBookmark();
+                return;
+            }
+            if (state.animationPresent && state.animationPaused) {
+                PostViewerCommand(cmd::NextFrame, 0);
+                return;
+            }
+            [[fallthrough]];
+        case cmd::NextImage:
+            OpenFile(list ? list->Next(wrapped) : std::string());
+            RefitAfterNavigation();
+            if (wrapped) Flash();
             return;
-        }
-        if (list) OpenFile(id == cmd::Random ? list->NextRandom() : list->PreviousRandom());
-        RefitAfterNavigation();
-        return;
-    case cmd::Refresh:
-        if (!FileShown()) return;
-        if (state.fullscreen && !state.lockZoom) state.zoom = kFitScreen;
-        state.animationPaused = 0;
-        SendViewCommand(cmd::Reload);
-        return;
-    case cmd::RefreshList:
-        if (FileShown() && list) list->MarkForRescan();
-        return;
-    default: return;
+        case cmd::Previous:
+            OpenFile(list ? list->Previous(wrapped) : std::string());
+            RefitAfterNavigation();
+            if (wrapped) Flash();
+            return;
+        case cmd::PaddleNext:
+            Navigate(cmd::NextOrFrame);
+            SendViewCommand(cmd::ScrollTopRight);
+            return;
+        case cmd::PaddlePrevious:
+            Navigate(cmd::Previous);
+            SendViewCommand(cmd::ScrollTopRight);
+            return;
+        case cmd::Random:
+        case cmd::PreviousRandom:
+            if (!FileShown()) {
+                OpenLastBookmark();
+                return;
+            }
+            if (list) OpenFile(id == cmd::Random ? list->NextRandom() : list->PreviousRandom());
+            RefitAfterNavigation();
+            return;
+        case cmd::Refresh:
+            if (!FileShown()) return;
+            if (state.fullscreen && !state.lockZoom) state.zoom = kFitScreen;
+            state.animationPaused = 0;
+            SendViewCommand(cmd::Reload);
+            return;
+        case cmd::RefreshList:
+            if (FileShown() && list) list->MarkForRescan();
+            return;
+        default:
+            return;
     }
 }
 

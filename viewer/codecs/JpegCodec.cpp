@@ -39,11 +39,11 @@ struct FileCloser {
 struct JpegDecodeState {
     jpeg_decompress_struct info{};
     JumpingErrorManager errors{};
-    std::FILE* file = nullptr;            // the source: a file, or
-    const std::uint8_t* data = nullptr;   // the whole file in memory
+    std::FILE* file = nullptr;           // the source: a file, or
+    const std::uint8_t* data = nullptr;  // the whole file in memory
     std::size_t size = 0;
     const std::atomic<bool>* cancel = nullptr;  // checked between batches of rows
-    DecodeFacts* facts = nullptr;         // where the side information goes
+    DecodeFacts* facts = nullptr;               // where the side information goes
     Pixel* pixels = nullptr;
     bool created = false;
     bool complete = false;

@@ -23,7 +23,7 @@ struct PngReadState {
     const std::uint8_t* data = nullptr;  // the whole file in memory, read from `offset` on
     std::size_t size = 0;
     std::size_t offset = 0;
-    DecodeFacts* facts = nullptr;        // where the side information goes
+    DecodeFacts* facts = nullptr;  // where the side information goes
     png_structp png = nullptr;
     png_infop info = nullptr;
     Pixel* pixels = nullptr;

@@ -13,8 +13,8 @@ void ViewerState::ClearLoadFlags() {
 DecodeFacts DecodeFacts::Unwritten() {
     DecodeFacts facts;
     for (int* field : {&facts.hasAlpha, &facts.nativeDecode, &facts.vectorSource, &facts.jpegColourSpace,
-                       &facts.jpegProgressive, &facts.pngColourType, &facts.pngBitDepth, &facts.gifColourResolution,
-                       &facts.webpHasAlpha, &facts.webpLossless})
+                       &facts.jpegProgressive, &facts.pngColourType, &facts.pngBitDepth,
+                       &facts.gifColourResolution, &facts.webpHasAlpha, &facts.webpLossless})
         *field = kUnset;
     return facts;
 }

@@ -113,11 +113,16 @@ StillDecoder ViewStillDecoderFor(int code, const std::string& path) {
     if (IsCodeWithoutDecoder(code)) return StillDecoder::None;
     if (IsContentCode(code)) {
         switch (code) {
-            case -kTypeWebp: return StillDecoder::Webp;
-            case -kTypeJpeg: return StillDecoder::Jpeg;
-            case -kTypePng: return StillDecoder::Png;
-            case -kTypeQoi: return StillDecoder::Qoi;
-            default: return StillDecoder::None;
+            case -kTypeWebp:
+                return StillDecoder::Webp;
+            case -kTypeJpeg:
+                return StillDecoder::Jpeg;
+            case -kTypePng:
+                return StillDecoder::Png;
+            case -kTypeQoi:
+                return StillDecoder::Qoi;
+            default:
+                return StillDecoder::None;
         }
     }
     // The view compares extensions exactly: only the lower-case spellings reach these decoders.

@@ -248,7 +248,9 @@ PropertiesReport BuildPropertiesReport(const PropertiesInputs& in, const ViewerS
             break;
     }
     if (in.hasProfile)
-        text += "Profile: " + (in.profileName.empty() ? std::string("damaged, not applied") : in.profileName) + "\r\n";
+        text +=
+            "Profile: " + (in.profileName.empty() ? std::string("damaged, not applied") : in.profileName) +
+            "\r\n";
     return report;
 }
 

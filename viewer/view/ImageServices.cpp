@@ -55,7 +55,7 @@ std::optional<ViewLoad> TakePrepared(const std::string& path, bool manageColours
     result.typeCode = record->still.typeCode;
     // Colour management may have been switched since the record was made.
     const bool sameColours = record->display && record->display->colourManagement == manageColours;
-    result.colours = !manageColours                     ? nullptr
+    result.colours = !manageColours                   ? nullptr
                      : record->display && sameColours ? record->colours
                                                       : DisplayTransformFor(record->still.profile);
     if (sameColours) result.display = record->display;
@@ -64,7 +64,9 @@ std::optional<ViewLoad> TakePrepared(const std::string& path, bool manageColours
 
 }  // namespace
 
-void SetViewPrefetch(PrefetchCache* cache) { gPrefetch = cache; }
+void SetViewPrefetch(PrefetchCache* cache) {
+    gPrefetch = cache;
+}
 
 ImageServices ProjectImageServices() {
     ImageServices services;
@@ -106,7 +108,8 @@ ImageServices ProjectImageServices() {
         result.isCanvas = loaded.isCanvas;
         result.vectorSource = state.vectorSource != 0;
         result.nextFrame = nextFrame;
-        if (manageColours && !nextFrame && !result.image.IsNull() && !result.vectorSource && CarriesProfile(loaded.code))
+        if (manageColours && !nextFrame && !result.image.IsNull() && !result.vectorSource &&
+            CarriesProfile(loaded.code))
             result.colours = DisplayTransformFor(ReadEmbeddedProfile(path));
         return result;
     };

@@ -270,8 +270,9 @@ void CVelloView::InstallImage(bool newFile) {
     // A display image made ahead of time serves only the install right after its load, and only at the
     // zoom and colours it was made for.
     const std::shared_ptr<PreparedDisplay> prepared = std::move(prepared_);
-    const bool usePrepared = newFile && prepared && !prepared->image.isNull() && prepared->zoom == state.zoom &&
-                             !state.vectorSource && prepared->colourTarget == ScreenProfileGeneration();
+    const bool usePrepared = newFile && prepared && !prepared->image.isNull() &&
+                             prepared->zoom == state.zoom && !state.vectorSource &&
+                             prepared->colourTarget == ScreenProfileGeneration();
     PixelImage scaled;
     const ScaleMethod method = ChooseScaleMethod(state.zoom, state.vectorSource != 0);
     if (usePrepared) {
@@ -279,7 +280,8 @@ void CVelloView::InstallImage(bool newFile) {
     } else if (method == ScaleMethod::Vector) {
         bool fits = false;
         const ScaledSize size = ScaledSizeFor(pixels_.width, pixels_.height, state.zoom, &fits);
-        if (fits && services_.renderVector) scaled = services_.renderVector(decodedPath_, size.width, size.height);
+        if (fits && services_.renderVector)
+            scaled = services_.renderVector(decodedPath_, size.width, size.height);
     } else {
         scaled = ScaleForZoom(pixels_, state.zoom, {services_.scaleForDisplay, services_.resizeNearest});
     }

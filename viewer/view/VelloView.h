@@ -201,8 +201,9 @@ private:
     int typeCode_ = 0;
 
     QImage display_;
-    std::shared_ptr<const DisplayTransform> colours_;  // the shown file's profile to the screen; null: as it is
-    std::shared_ptr<PreparedDisplay> prepared_;        // made ahead of time for the install after the load
+    std::shared_ptr<const DisplayTransform>
+        colours_;                                // the shown file's profile to the screen; null: as it is
+    std::shared_ptr<PreparedDisplay> prepared_;  // made ahead of time for the install after the load
     int displayWidth_ = -1;
     int displayHeight_ = -1;
     int displayContentWidth_ = -1;
