@@ -45,6 +45,9 @@ public:
     }
     void MarkForRescan() override {}
     void LoadList(const std::string&) override {}
+    void ReplaceCurrentEntry(const std::string& path) override {
+        if (current_ >= 0) paths_[static_cast<std::size_t>(current_)] = path;
+    }
     int Count() const override { return static_cast<int>(paths_.size()); }
     int CurrentIndex() const override { return current_; }
     bool SpansSeveralFolders() const override { return false; }
