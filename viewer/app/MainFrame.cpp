@@ -94,6 +94,17 @@ void ShowAboutBox(QWidget* parent) {
     dialog.exec();
 }
 
+// The direction a navigation command travels, for the prefetch of the next image.
+ImageFileList::Step TravelOf(int id, ImageFileList::Step before) {
+    switch (id) {
+    case cmd::Previous: case cmd::PaddlePrevious: case cmd::Last: return ImageFileList::Step::Previous;
+    case cmd::Random: return ImageFileList::Step::NextRandom;
+    case cmd::PreviousRandom: return ImageFileList::Step::PreviousRandom;
+    case cmd::Refresh: case cmd::RefreshList: return before;
+    default: return ImageFileList::Step::Next;
+    }
+}
+
 }  // namespace
 
 CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
@@ -767,85 +778,66 @@ void CMainFrame::Navigate(int id) {
     ImageFileList* list = fileList_.get();
     bool wrapped = false;
     if (id != cmd::Refresh && id != cmd::RefreshList) PrepareRefit();
+    travel_ = TravelOf(id, travel_);
     switch (id) {
-        case cmd::Previous:
-        case cmd::PaddlePrevious:
-        case cmd::Last:
-            travel_ = ImageFileList::Step::Previous;
-            break;
-        case cmd::Random:
-            travel_ = ImageFileList::Step::NextRandom;
-            break;
-        case cmd::PreviousRandom:
-            travel_ = ImageFileList::Step::PreviousRandom;
-            break;
-        case cmd::Refresh:
-        case cmd::RefreshList:
-            break;
-        default:
-            travel_ = ImageFileList::Step::Next;
-            break;
+    case cmd::First: {
+        const std::string path = list ? list->First() : std::string();
+        if (path.empty()) prompts_.error(QStringLiteral("No image to show"));
+        OpenFile(path);
+        RefitAfterNavigation();
+        return;
     }
-    switch (id) {
-        case cmd::First: {
-            const std::string path = list ? list->First() : std::string();
-            if (path.empty()) prompts_.error(QStringLiteral("No image to show"));
-            OpenFile(path);
-            RefitAfterNavigation();
+    case cmd::Last:
+        OpenFile(list ? list->Last() : std::string());
+        RefitAfterNavigation();
+        return;
+    case cmd::NextOrFrame:
+        if (!FileShown()) {
+            OpenLastBookmark();
             return;
         }
-        case cmd::Last:
-            OpenFile(list ? list->Last() : std::string());
-            RefitAfterNavigation();
+        if (state.animationPresent && state.animationPaused) {
+            PostViewerCommand(cmd::NextFrame, 0);
             return;
-        case cmd::NextOrFrame:
-            if (!FileShown()) {
-                OpenLastBookmark();
-                return;
-            }
-            if (state.animationPresent && state.animationPaused) {
-                PostViewerCommand(cmd::NextFrame, 0);
-                return;
-            }
-            [[fallthrough]];
-        case cmd::NextImage:
-            OpenFile(list ? list->Next(wrapped) : std::string());
-            RefitAfterNavigation();
-            if (wrapped) Flash();
+        }
+        [[fallthrough]];
+    case cmd::NextImage:
+        OpenFile(list ? list->Next(wrapped) : std::string());
+        RefitAfterNavigation();
+        if (wrapped) Flash();
+        return;
+    case cmd::Previous:
+        OpenFile(list ? list->Previous(wrapped) : std::string());
+        RefitAfterNavigation();
+        if (wrapped) Flash();
+        return;
+    case cmd::PaddleNext:
+        Navigate(cmd::NextOrFrame);
+        SendViewCommand(cmd::ScrollTopRight);
+        return;
+    case cmd::PaddlePrevious:
+        Navigate(cmd::Previous);
+        SendViewCommand(cmd::ScrollTopRight);
+        return;
+    case cmd::Random:
+    case cmd::PreviousRandom:
+        if (!FileShown()) {
+            OpenLastBookmark();
             return;
-        case cmd::Previous:
-            OpenFile(list ? list->Previous(wrapped) : std::string());
-            RefitAfterNavigation();
-            if (wrapped) Flash();
-            return;
-        case cmd::PaddleNext:
-            Navigate(cmd::NextOrFrame);
-            SendViewCommand(cmd::ScrollTopRight);
-            return;
-        case cmd::PaddlePrevious:
-            Navigate(cmd::Previous);
-            SendViewCommand(cmd::ScrollTopRight);
-            return;
-        case cmd::Random:
-        case cmd::PreviousRandom:
-            if (!FileShown()) {
-                OpenLastBookmark();
-                return;
-            }
-            if (list) OpenFile(id == cmd::Random ? list->NextRandom() : list->PreviousRandom());
-            RefitAfterNavigation();
-            return;
-        case cmd::Refresh:
-            if (!FileShown()) return;
-            if (state.fullscreen && !state.lockZoom) state.zoom = kFitScreen;
-            state.animationPaused = 0;
-            SendViewCommand(cmd::Reload);
-            return;
-        case cmd::RefreshList:
-            if (FileShown() && list) list->MarkForRescan();
-            return;
-        default:
-            return;
+        }
+        if (list) OpenFile(id == cmd::Random ? list->NextRandom() : list->PreviousRandom());
+        RefitAfterNavigation();
+        return;
+    case cmd::Refresh:
+        if (!FileShown()) return;
+        if (state.fullscreen && !state.lockZoom) state.zoom = kFitScreen;
+        state.animationPaused = 0;
+        SendViewCommand(cmd::Reload);
+        return;
+    case cmd::RefreshList:
+        if (FileShown() && list) list->MarkForRescan();
+        return;
+    default: return;
     }
 }
 
