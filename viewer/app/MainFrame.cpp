@@ -137,6 +137,10 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
         return dialog.selectedFiles().first();
     };
     prompts_.about = [this] { ShowAboutBox(this); };
+    prompts_.message = [this](const QString& text) {
+        QMessageBox box(QMessageBox::NoIcon, kTitle, text, QMessageBox::Ok, this);
+        box.exec();
+    };
     prompts_.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     prompts_.destination = [this](const QString& title, const QString& folder, const QString& name) {
         QFileDialog dialog(this, title);

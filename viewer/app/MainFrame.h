@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <array>
 #include <functional>
@@ -38,6 +39,7 @@ struct FramePrompts {
     std::function<QString(const QStringList& filters, const QString& folder, const QString& name, int& filter)>
         saveFile;
     std::function<void()> about;
+    std::function<void(const QString& text)> message;  // message box without an icon
     std::function<void(const QUrl& url)> openUrl;  // in the user's browser (or the URL's own program)
     // The destination of Copy File and Move File: a save-style dialog with this title, opened in
     // `folder` with `name` filled in, that asks nothing itself. Empty when cancelled.

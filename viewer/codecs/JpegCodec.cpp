@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <vector>
 
 #include <jpeglib.h>
 #include <turbojpeg.h>
@@ -142,8 +144,9 @@ PixelImage DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodeFacts& f
     return FinishDecode(state);
 }
 
-const char* SaveJpeg(const PixelImage& image, int quality, const std::string& path) {
+const char* EncodeJpeg(const PixelImage& image, int quality, std::vector<std::uint8_t>& out) {
     static constexpr const char* kFailed = "Could not save JPG file";
+    out.clear();
     if (image.IsNull() || !PixelSizeFits(image.width, image.height)) return kFailed;
     tjhandle compressor = tjInitCompress();
     if (!compressor) return kFailed;
@@ -154,13 +157,27 @@ const char* SaveJpeg(const PixelImage& image, int quality, const std::string& pa
                                    TJFLAG_FASTDCT);
     const char* result = kFailed;
     if (status == 0) {
-        std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-        if (file && std::fwrite(jpeg, 1, jpegSize, file.get()) == jpegSize && std::fclose(file.release()) == 0)
+        try {
+            out.assign(jpeg, jpeg + jpegSize);
             result = nullptr;
+        } catch (const std::bad_alloc&) {
+            out.clear();
+        }
     }
     tjFree(jpeg);
     tjDestroy(compressor);
     return result;
+}
+
+const char* SaveJpeg(const PixelImage& image, int quality, const std::string& path) {
+    static constexpr const char* kFailed = "Could not save JPG file";
+    std::vector<std::uint8_t> jpeg;
+    if (EncodeJpeg(image, quality, jpeg)) return kFailed;
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (file && std::fwrite(jpeg.data(), 1, jpeg.size(), file.get()) == jpeg.size() &&
+        std::fclose(file.release()) == 0)
+        return nullptr;
+    return kFailed;
 }
 
 }  // namespace brivel

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "PixelImage.h"
 #include "ViewerState.h"
@@ -24,5 +25,8 @@ namespace brivel {
 // Writes the image as a 4:4:4 JPEG at `quality` (1..100) with the fast DCT; the alpha bytes are
 // ignored. Null on success, else "Could not save JPG file".
 [[nodiscard]] const char* SaveJpeg(const PixelImage& image, int quality, const std::string& path);
+
+// The same JPEG into memory (`out` holds the file's bytes). Null on success, else SaveJpeg's message.
+[[nodiscard]] const char* EncodeJpeg(const PixelImage& image, int quality, std::vector<std::uint8_t>& out);
 
 }  // namespace brivel

@@ -1,10 +1,12 @@
 #include "PngCodec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 #include <png.h>
@@ -157,6 +159,8 @@ namespace {
 // counts the bytes it would write, which is all the strategy trial needs.
 struct PngWriteState {
     std::FILE* file = nullptr;
+    std::vector<std::uint8_t>* memory = nullptr;  // the bytes go here when there is no file
+    const std::atomic<bool>* stop = nullptr;       // an encode into memory gives up when this turns true
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<png_bytep> rows;
@@ -167,6 +171,20 @@ void CountBytes(png_structp png, png_bytep, png_size_t length) {
     static_cast<PngWriteState*>(png_get_io_ptr(png))->bytesWritten += length;
 }
 void FlushNothing(png_structp) {}
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
+    if (state->stop && state->stop->load()) png_error(png, "stopped");
+    bool stored = true;
+    try {
+        state->memory->insert(state->memory->end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        stored = false;
+    }
+    // libpng's error jumps back to the encoder's setjmp; it must not leave from inside the handler.
+    if (!stored) png_error(png, "out of memory");
+    state->bytesWritten += length;
+}
 
 // libpng's own strategy choice (Z_FILTERED for filtered rows).
 constexpr int kLibraryStrategy = -1;
@@ -214,14 +232,14 @@ bool EncodePng(PngWriteState& state, const PixelImage& image, const std::vector<
     if (state.file)
         png_init_io(state.png, state.file);
     else
-        png_set_write_fn(state.png, &state, CountBytes, FlushNothing);
+        png_set_write_fn(state.png, &state, state.memory ? AppendBytes : CountBytes, FlushNothing);
     png_set_rows(state.png, state.info, state.rows.data());
     const int transforms = PNG_TRANSFORM_BGR | (withAlpha ? 0 : PNG_TRANSFORM_STRIP_FILLER_AFTER);
     png_write_png(state.png, state.info, transforms, nullptr);
     return true;
 }
 
-// One whole encode into the file of `state`, or into the byte counter when it has none.
+// One whole encode into the file or the memory of `state`, or into the byte counter when it has neither.
 bool RunEncode(PngWriteState& state, const PixelImage& image, const std::vector<int>& rowIndices, bool withAlpha,
                int strategy) {
     state.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, JumpBack, IgnoreWarning);
@@ -260,4 +278,19 @@ const char* SavePng(const PixelImage& image, int /*level*/, const std::string& p
     if (std::fclose(state.file) != 0) written = false;
     return written ? nullptr : kFailed;
 }
+
+const char* EncodePng(const PixelImage& image, std::vector<std::uint8_t>& out, const std::atomic<bool>* stop) {
+    static constexpr const char* kFailed = "Could not save PNG file";
+    out.clear();
+    if (image.IsNull() || !PixelSizeFits(image.width, image.height)) return kFailed;
+    const bool withAlpha = HasVaryingAlpha(image.pixels, image.width, image.height);
+    const int strategy = ChoosePngStrategy(image, withAlpha);
+    PngWriteState state;
+    state.memory = &out;
+    state.stop = stop;
+    if (RunEncode(state, image, AllRows(image.height), withAlpha, strategy)) return nullptr;
+    out.clear();
+    return kFailed;
+}
+
 }  // namespace brivel

@@ -1,8 +1,10 @@
 #pragma once
 // PNG through libpng.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "PixelImage.h"
 #include "ViewerState.h"
@@ -21,6 +23,11 @@ namespace brivel {
 // default compression level and filters and the zlib strategy of ChoosePngStrategy. `level` is
 // accepted for the callers' sake and has no effect. Null on success, else "Could not save PNG file".
 [[nodiscard]] const char* SavePng(const PixelImage& image, int level, const std::string& path);
+
+// The same PNG into memory (`out` holds the file's bytes). Null on success, else SavePng's message.
+// When `stop` is given and becomes true, the encode gives up early with that message.
+[[nodiscard]] const char* EncodePng(const PixelImage& image, std::vector<std::uint8_t>& out,
+                                    const std::atomic<bool>* stop = nullptr);
 
 // Deflate's match search is what makes saving a large PNG slow, and on photographs it finds little
 // that plain run-length matching (zlib's Z_RLE) misses: the file grows by a few per cent while the

@@ -1,11 +1,13 @@
 #include "WebpCodec.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include <webp/decode.h>
@@ -311,9 +313,12 @@ PixelImage DecodeWebpStill(const std::uint8_t* data, std::size_t size, DecodeFac
     return DecodeStill(data, size, config);
 }
 
-const char* SaveWebp(const PixelImage& image, int quality, const char* path) {
-    WebPPicture picture;
-    WebPConfig config;
+namespace {
+
+// The configuration and the imported picture behind SaveWebp and EncodeWebp. Null on success; the
+// caller frees the picture then.
+const char* PrepareWebpPicture(const PixelImage& image, int quality, bool withAlpha, WebPPicture& picture,
+                               WebPConfig& config) {
     if (!WebPPictureInit(&picture) || !WebPConfigInit(&config)) return "Init failed";
     if (quality == 100) {
         config.lossless = 1;
@@ -329,7 +334,7 @@ const char* SaveWebp(const PixelImage& image, int quality, const char* path) {
     picture.width = image.width;
     picture.height = image.height;
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.pixels);
-    if (!TheViewerState().hasAlpha) {
+    if (!withAlpha) {
         // The alpha bytes mean nothing here (0 after a JPEG): import the colour only.
         if (!WebPPictureImportBGRX(&picture, bytes, image.width * 4)) {
             WebPPictureFree(&picture);
@@ -339,6 +344,26 @@ const char* SaveWebp(const PixelImage& image, int quality, const char* path) {
         WebPPictureFree(&picture);
         return "Could not read RGBA";
     }
+    return nullptr;
+}
+
+int AppendChunk(const std::uint8_t* data, std::size_t size, const WebPPicture* picture) {
+    auto* out = static_cast<std::vector<std::uint8_t>*>(picture->custom_ptr);
+    try {
+        out->insert(out->end(), data, data + size);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+}  // namespace
+
+const char* SaveWebp(const PixelImage& image, int quality, const char* path) {
+    WebPPicture picture;
+    WebPConfig config;
+    if (const char* problem = PrepareWebpPicture(image, quality, TheViewerState().hasAlpha != 0, picture, config))
+        return problem;
 
     std::FILE* file = nullptr;
     if (path) {
@@ -358,6 +383,26 @@ const char* SaveWebp(const PixelImage& image, int quality, const char* path) {
     if (!encoded) return "Could not encode";
     if (!closed) return "Could not write file";
     return nullptr;
+}
+
+const char* EncodeWebp(const PixelImage& image, int quality, bool withAlpha, std::vector<std::uint8_t>& out,
+                       const std::atomic<bool>* stop) {
+    out.clear();
+    WebPPicture picture;
+    WebPConfig config;
+    if (const char* problem = PrepareWebpPicture(image, quality, withAlpha, picture, config)) return problem;
+    picture.writer = AppendChunk;
+    picture.custom_ptr = &out;
+    if (stop) {
+        // libwebp asks the hook between its passes and gives up when it answers 0.
+        picture.user_data = const_cast<std::atomic<bool>*>(stop);
+        picture.progress_hook = [](int, const WebPPicture* running) {
+            return static_cast<const std::atomic<bool>*>(running->user_data)->load() ? 0 : 1;
+        };
+    }
+    const int encoded = WebPEncode(&config, &picture);
+    WebPPictureFree(&picture);
+    return encoded ? nullptr : "Could not encode";
 }
 
 }  // namespace brivel

@@ -4,13 +4,14 @@
 // An animated file is never decoded in advance. Its file block, the demuxer and the frame iterator
 // stay open in the animation source installed in TheViewerState(); each next-frame request decodes one
 // frame and composes it onto the one canvas.
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "PixelImage.h"
 #include "ViewerState.h"
-
-#include <cstddef>
-#include <cstdint>
 
 namespace brivel {
 
@@ -27,6 +28,13 @@ namespace brivel {
 // "Invalid config", "Could not read RGB", "Could not read RGBA", "Could not write file",
 // "Could not encode". The caller deletes a partly written file after a failure.
 [[nodiscard]] const char* SaveWebp(const PixelImage& image, int quality, const char* path);
+
+// The same encode into memory, with the alpha bytes encoded only when `withAlpha` is set (no global
+// state is read, so any thread may call it). `out` receives the file's bytes; null on success, else
+// one of SaveWebp's messages. When `stop` is given and becomes true, the encode gives up early with
+// "Could not encode".
+[[nodiscard]] const char* EncodeWebp(const PixelImage& image, int quality, bool withAlpha,
+                                     std::vector<std::uint8_t>& out, const std::atomic<bool>* stop = nullptr);
 
 // The sum of the frame durations (milliseconds) of the animated WebP loaded last; 0 after a still one.
 [[nodiscard]] int WebpTotalDuration();

@@ -11,6 +11,7 @@ std::vector<CommandGroup> AllCommandGroups() {
         ClipboardCommands(),
         FileCommands(),
         ExternalCommands(),
+        ToolCommands(),
     };
 }
 

@@ -24,6 +24,9 @@ namespace brivel {
 // The Properties dialog and the map link of the GPS position.
 [[nodiscard]] CommandGroup PropertiesCommands();
 
+// Read Barcode, Perform OCR, Export to RIOT: the image handed to outside components.
+[[nodiscard]] CommandGroup ToolCommands();
+
 // All groups, in no particular order; an id is bound in at most one of them.
 [[nodiscard]] std::vector<CommandGroup> AllCommandGroups();
 
