@@ -70,7 +70,7 @@ CBarcodeDlg::CBarcodeDlg(const std::string& result, std::function<void(const QUr
     QPushButton* open = AddButton(layout.buttons, QStringLiteral("Open Link"), QStringLiteral("buttonOpenLink"));
     const QUrl link = OpenableLink(parts.text);
     open->setVisible(!link.isEmpty());
-    connect(open, &QPushButton::clicked, this, [link, openUrl] { openUrl(link); });
+    if (!link.isEmpty()) connect(open, &QPushButton::clicked, this, [link, openUrl] { openUrl(link); });
     QPushButton* copy = AddButton(layout.buttons, QStringLiteral("Copy"), QStringLiteral("buttonCopy"));
     connect(copy, &QPushButton::clicked, this, [text] { CopyText(text); });
     AddCloseButton(this, layout.buttons);
