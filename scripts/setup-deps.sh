@@ -13,16 +13,18 @@ PACKAGES=(
   liblcms2-dev libxcb1-dev
   # the image plug-ins (each is built only where its library is present)
   libheif-dev libjxl-dev libraw-dev libavif-dev
+  libzxing-dev  # the barcode module Barcode.so
   # tests, benchmarks, fuzzing, tooling
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format clang-tidy
   # run time: image plug-ins of Qt (system decoder), fonts of the overlay, optional outside components
-  qt6-image-formats-plugins fonts-liberation libfreeimage3 libavif-bin
+  qt6-image-formats-plugins fonts-liberation libfreeimage3 libavif-bin tesseract-ocr
   # oracles and peers of the tests and benchmarks
   libgif-dev libexif-dev exiv2 libimage-exiftool-perl webp libjpeg-turbo-progs imagemagick gifsicle
   librsvg2-bin libvips-tools hyperfine jq
   libheif-examples libjxl-tools libraw-bin libtiff-dev
   liblcms2-utils icc-profiles-free
+  qrencode zint zbar-tools libzbar-dev  # barcode fixtures, a second reader, the benchmark's peer
   # a display for the window tests and screenshots; the other end of the clipboard tests; the
   # tracer that shows external commands start without a shell
   xvfb xauth xclip strace
