@@ -146,8 +146,9 @@ void BothAttempts(benchmark::State& state) {
     if (!result || calls != 2) state.SkipWithError("the code was not found in the second attempt");
 }
 
+// CPU time counts every thread of the process: the binarisation splits its rows over two.
 void Sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->ArgName("size")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+    benchmark->ArgName("size")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 }
 
 BENCHMARK_CAPTURE(OneAttempt, code, Scene::Code)->Apply(Sizes);
