@@ -38,7 +38,8 @@ struct Size {
 constexpr Size kSizes[] = {{640, 480}, {2000, 1500}, {4000, 3000}};
 
 PixelImage CameraPhoto() {
-    const std::string path = std::string(BRIVEL_SOURCE_TREE) + "/../shared/corpora/exif-samples/jpg/tests/42_IndexError.jpg";
+    const std::string path =
+        std::string(BRIVEL_SOURCE_TREE) + "/../shared/corpora/exif-samples/jpg/tests/42_IndexError.jpg";
     if (std::filesystem::exists(path)) {
         PixelImage photo = LoadJpeg(path);
         if (!photo.IsNull()) return photo;
@@ -57,16 +58,17 @@ PixelImage CameraPhoto() {
 
 // A QR code a fifth of the picture's height, dark on light (or inverted), right of the middle.
 void PasteCode(PixelImage& image, bool inverted) {
-    const ZXing::BitMatrix matrix =
-        ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode).setMargin(4).encode(L"https://example.org/brivel/bench", 0, 0);
+    const ZXing::BitMatrix matrix = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::QRCode)
+                                        .setMargin(4)
+                                        .encode(L"https://example.org/brivel/bench", 0, 0);
     const int module = std::max(1, image.height / 5 / matrix.width());
     const int left = image.width * 11 / 20;
     const int top = image.height * 3 / 10;
     for (int y = 0; y < matrix.height() * module; ++y)
         for (int x = 0; x < matrix.width() * module; ++x) {
             const bool dark = matrix.get(x / module, y / module) != inverted;
-            image.pixels[static_cast<std::size_t>(top + y) * static_cast<std::size_t>(image.width) + left + x] =
-                dark ? 0xFF202020u : 0xFFE8E8E8u;
+            image.pixels[static_cast<std::size_t>(top + y) * static_cast<std::size_t>(image.width) + left +
+                         x] = dark ? 0xFF202020u : 0xFFE8E8E8u;
         }
 }
 
@@ -117,7 +119,8 @@ void Zbar(benchmark::State& state, Scene scene) {
     zbar::zbar_image_scanner_set_config(scanner, zbar::ZBAR_NONE, zbar::ZBAR_CFG_ENABLE, 1);
     zbar::zbar_image_t* zimage = zbar::zbar_image_create();
     zbar::zbar_image_set_format(zimage, zbar_fourcc('Y', '8', '0', '0'));
-    zbar::zbar_image_set_size(zimage, static_cast<unsigned>(image.width), static_cast<unsigned>(image.height));
+    zbar::zbar_image_set_size(zimage, static_cast<unsigned>(image.width),
+                              static_cast<unsigned>(image.height));
     zbar::zbar_image_set_data(zimage, grey.data(), grey.size(), nullptr);
     int found = 0;
     for (auto _ : state) {
@@ -137,10 +140,11 @@ void BothAttempts(benchmark::State& state) {
     std::optional<std::string> result;
     for (auto _ : state) {
         calls = 0;
-        result = ReadBarcodeInImage(image, std::nullopt, [&](int w, int h, const unsigned char* g, int c, char* r) {
-            ++calls;
-            return read(w, h, g, c, r);
-        });
+        result = ReadBarcodeInImage(image, std::nullopt,
+                                    [&](int w, int h, const unsigned char* g, int c, char* r) {
+                                        ++calls;
+                                        return read(w, h, g, c, r);
+                                    });
         benchmark::DoNotOptimize(result);
     }
     if (!result || calls != 2) state.SkipWithError("the code was not found in the second attempt");
@@ -148,7 +152,13 @@ void BothAttempts(benchmark::State& state) {
 
 // CPU time counts every thread of the process: the binarisation splits its rows over two.
 void Sizes(benchmark::internal::Benchmark* benchmark) {
-    benchmark->ArgName("size")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+    benchmark->ArgName("size")
+        ->Arg(0)
+        ->Arg(1)
+        ->Arg(2)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
 }
 
 BENCHMARK_CAPTURE(OneAttempt, code, Scene::Code)->Apply(Sizes);

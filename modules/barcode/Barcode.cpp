@@ -61,14 +61,16 @@ ZXing::Result ReadAnyCode(const ZXing::ImageView& image, bool twoLevel) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) int ReadBarcode(int width, int height, const unsigned char* grey,
-                                                                   int capacity, char* result) {
+extern "C" __attribute__((visibility("default"))) int ReadBarcode(int width, int height,
+                                                                  const unsigned char* grey, int capacity,
+                                                                  char* result) {
     if (!result || capacity < 0) return -1;
     result[0] = '\0';
     if (!grey || width < 1 || height < 1 || static_cast<long long>(width) * height > 0x7FFFFFFFLL) return -1;
     try {
         const ZXing::ImageView image(grey, width, height, ZXing::ImageFormat::Lum);
-        const bool twoLevel = IsTwoLevel(grey, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        const bool twoLevel =
+            IsTwoLevel(grey, static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
         const ZXing::Result found = ReadAnyCode(image, twoLevel);
         if (!found.isValid()) return 0;
         const std::string text = std::string(ZXing::ToString(found.format())) + ":" + found.text();

@@ -25,7 +25,8 @@ extern "C" {
  * a number below 0 on failure (bad arguments, out of memory). */
 int ReadBarcode(int width, int height, const unsigned char* grey, int capacity, char* result);
 
-typedef int (*ReadBarcodeFunction)(int width, int height, const unsigned char* grey, int capacity, char* result);
+typedef int (*ReadBarcodeFunction)(int width, int height, const unsigned char* grey, int capacity,
+                                   char* result);
 
 #ifdef __cplusplus
 }

@@ -49,8 +49,8 @@ typedef struct RiotDibHandle {
  * Returns 1 after the window was shown, 0 when the bitmap is refused (nothing is shown), -1 when no
  * window can be shown (no Qt application with widgets runs in the calling process). The viewer does
  * not use the result. */
-int RIOT_LoadFromDIB(const RiotDibHandle* dib, void* owner, const char* fileName, const char* iniFile, int flags,
-                     const char* reserved);
+int RIOT_LoadFromDIB(const RiotDibHandle* dib, void* owner, const char* fileName, const char* iniFile,
+                     int flags, const char* reserved);
 
 typedef int (*RiotLoadFromDibFunction)(const RiotDibHandle* dib, void* owner, const char* fileName,
                                        const char* iniFile, int flags, const char* reserved);

@@ -35,7 +35,8 @@ QImage DecodeWebpBytes(const std::vector<std::uint8_t>& bytes) {
     QImage image(width, height, QImage::Format_RGB32);
     if (image.isNull()) return {};
     // Format_RGB32 is 0xffRRGGBB per pixel, which is blue, green, red, alpha in memory on this machine.
-    if (!WebPDecodeBGRAInto(bytes.data(), bytes.size(), image.bits(), static_cast<std::size_t>(image.sizeInBytes()),
+    if (!WebPDecodeBGRAInto(bytes.data(), bytes.size(), image.bits(),
+                            static_cast<std::size_t>(image.sizeInBytes()),
                             static_cast<int>(image.bytesPerLine())))
         return {};
     return image;
@@ -43,12 +44,15 @@ QImage DecodeWebpBytes(const std::vector<std::uint8_t>& bytes) {
 
 QImage DecodePreview(const std::vector<std::uint8_t>& bytes, OptimiserFormat format) {
     switch (format) {
-    case OptimiserFormat::WebpLossy:
-    case OptimiserFormat::WebpLossless: return DecodeWebpBytes(bytes);
-    case OptimiserFormat::Jpeg:
-        return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "JPEG").convertToFormat(QImage::Format_RGB32);
-    case OptimiserFormat::Png:
-        return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "PNG").convertToFormat(QImage::Format_RGB32);
+        case OptimiserFormat::WebpLossy:
+        case OptimiserFormat::WebpLossless:
+            return DecodeWebpBytes(bytes);
+        case OptimiserFormat::Jpeg:
+            return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "JPEG")
+                .convertToFormat(QImage::Format_RGB32);
+        case OptimiserFormat::Png:
+            return QImage::fromData(bytes.data(), static_cast<int>(bytes.size()), "PNG")
+                .convertToFormat(QImage::Format_RGB32);
     }
     return {};
 }
@@ -61,7 +65,9 @@ QString GroupedNumber(std::uint64_t value) {
 
 }  // namespace
 
-std::span<const OptimiserFormatInfo> OptimiserFormats() { return kFormats; }
+std::span<const OptimiserFormatInfo> OptimiserFormats() {
+    return kFormats;
+}
 
 const OptimiserFormatInfo& InfoOf(OptimiserFormat format) {
     for (const OptimiserFormatInfo& info : kFormats)
@@ -73,14 +79,18 @@ EncodedImage EncodeForOptimiser(const PixelImage& image, OptimiserFormat format,
                                 const std::atomic<bool>* stop) {
     EncodedImage result;
     switch (format) {
-    case OptimiserFormat::WebpLossy:
-        result.error = EncodeWebp(image, ClampQuality(quality, format), false, result.bytes, stop);
-        break;
-    case OptimiserFormat::WebpLossless:
-        result.error = EncodeWebp(image, kWebpLosslessQuality, false, result.bytes, stop);
-        break;
-    case OptimiserFormat::Jpeg: result.error = EncodeJpeg(image, ClampQuality(quality, format), result.bytes); break;
-    case OptimiserFormat::Png: result.error = EncodePng(image, result.bytes, stop); break;
+        case OptimiserFormat::WebpLossy:
+            result.error = EncodeWebp(image, ClampQuality(quality, format), false, result.bytes, stop);
+            break;
+        case OptimiserFormat::WebpLossless:
+            result.error = EncodeWebp(image, kWebpLosslessQuality, false, result.bytes, stop);
+            break;
+        case OptimiserFormat::Jpeg:
+            result.error = EncodeJpeg(image, ClampQuality(quality, format), result.bytes);
+            break;
+        case OptimiserFormat::Png:
+            result.error = EncodePng(image, result.bytes, stop);
+            break;
     }
     if (result.error) {
         result.bytes.clear();
@@ -101,9 +111,10 @@ QString SizeText(std::uint64_t encoded, const OriginalSize& original) {
     QString text = QStringLiteral("%1 bytes").arg(GroupedNumber(encoded));
     if (original.bytes == 0) return text;
     const double share = 100.0 * static_cast<double>(encoded) / static_cast<double>(original.bytes);
-    return text + QStringLiteral(" (%1 % of the %2)")
-                      .arg(share, 0, 'f', 1)
-                      .arg(original.isFile ? QStringLiteral("original file") : QStringLiteral("uncompressed image"));
+    return text +
+           QStringLiteral(" (%1 % of the %2)")
+               .arg(share, 0, 'f', 1)
+               .arg(original.isFile ? QStringLiteral("original file") : QStringLiteral("uncompressed image"));
 }
 
 std::string ProposedSavePath(const std::string& currentPath, OptimiserFormat format) {

@@ -21,7 +21,7 @@ struct OptimiserFormatInfo {
     const char* name;       // as the format list shows it
     const char* extension;  // with the dot
     const char* filter;     // the save dialog's filter
-    int maxQuality;         // the slider's top for a lossy format (the WebP encoder takes 100 as lossless), else 0
+    int maxQuality;  // the slider's top for a lossy format (the WebP encoder takes 100 as lossless), else 0
 };
 
 // The formats in the order of the format list.

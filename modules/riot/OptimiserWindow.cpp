@@ -44,7 +44,9 @@ void Follow(QScrollBar* leader, QScrollBar* follower) {
 }  // namespace
 
 COptimiserWindow::COptimiserWindow(PixelImage image, std::string currentPath, QWidget* parent)
-    : QDialog(parent), image_(image), currentPath_(std::move(currentPath)),
+    : QDialog(parent),
+      image_(image),
+      currentPath_(std::move(currentPath)),
       original_(OriginalSizeOf(currentPath_, image.width, image.height)) {
     setObjectName(QStringLiteral("OptimiserWindow"));
     const QString name = QFileInfo(QString::fromStdString(currentPath_)).fileName();
@@ -126,7 +128,8 @@ COptimiserWindow::COptimiserWindow(PixelImage image, std::string currentPath, QW
     encoder_ = std::make_unique<OptimiserEncoder>(image_, [this](std::uint64_t request, EncodedImage result) {
         // From the encoding thread to the window's; dropped by Qt if the window is gone by then.
         QMetaObject::invokeMethod(
-            this, [this, request, result = std::move(result)]() mutable { ShowResult(request, std::move(result)); },
+            this,
+            [this, request, result = std::move(result)]() mutable { ShowResult(request, std::move(result)); },
             Qt::QueuedConnection);
     });
     RequestEncode();
@@ -204,15 +207,17 @@ void COptimiserWindow::Save() {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
     const QString path = dialog.selectedFiles().first();
     if (QFileInfo::exists(path) &&
-        QMessageBox::question(this, kTitle, kOverwriteQuestion, QMessageBox::Yes | QMessageBox::No) != QMessageBox::Yes)
+        QMessageBox::question(this, kTitle, kOverwriteQuestion, QMessageBox::Yes | QMessageBox::No) !=
+            QMessageBox::Yes)
         return;
 
     // The new file takes the old one's place in one rename, so a failed write leaves the old file whole.
     QSaveFile file(path);
-    const bool written = file.open(QIODevice::WriteOnly) &&
-                         file.write(reinterpret_cast<const char*>(shownBytes_.data()),
-                                    static_cast<qint64>(shownBytes_.size())) == static_cast<qint64>(shownBytes_.size()) &&
-                         file.commit();
+    const bool written =
+        file.open(QIODevice::WriteOnly) &&
+        file.write(reinterpret_cast<const char*>(shownBytes_.data()),
+                   static_cast<qint64>(shownBytes_.size())) == static_cast<qint64>(shownBytes_.size()) &&
+        file.commit();
     if (!written) QMessageBox::critical(this, kTitle, QStringLiteral("Could not write file"));
 }
 

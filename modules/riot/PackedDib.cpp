@@ -9,7 +9,9 @@ std::uint32_t U32(const std::uint8_t* at) {
     return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8 |
            static_cast<std::uint32_t>(at[2]) << 16 | static_cast<std::uint32_t>(at[3]) << 24;
 }
-std::uint16_t U16(const std::uint8_t* at) { return static_cast<std::uint16_t>(at[0] | at[1] << 8); }
+std::uint16_t U16(const std::uint8_t* at) {
+    return static_cast<std::uint16_t>(at[0] | at[1] << 8);
+}
 
 }  // namespace
 
@@ -31,7 +33,8 @@ PixelImage ReadPackedDib(const std::uint8_t* bytes, std::size_t size) {
     // The rows start after the header and any palette; both come from the block and may be anything.
     const std::uint64_t rowsStart = headerSize + paletteEntries * 4;
     if (rowsStart > size) return {};
-    const std::uint64_t stride = (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitsPerPixel) + 31) / 32 * 4;
+    const std::uint64_t stride =
+        (static_cast<std::uint64_t>(width) * static_cast<std::uint64_t>(bitsPerPixel) + 31) / 32 * 4;
     if (stride > (size - rowsStart) / static_cast<std::uint64_t>(height)) return {};
 
     PixelImage image = AllocateImage(width, static_cast<int>(height));
@@ -43,7 +46,8 @@ PixelImage ReadPackedDib(const std::uint8_t* bytes, std::size_t size) {
         const std::uint8_t* from = bytes + rowsStart + static_cast<std::uint64_t>(stored) * stride;
         Pixel* to = image.pixels + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
         for (std::int32_t x = 0; x < width; ++x, from += bytesPerPixel)
-            to[x] = 0xFF000000u | static_cast<Pixel>(from[2]) << 16 | static_cast<Pixel>(from[1]) << 8 | from[0];
+            to[x] =
+                0xFF000000u | static_cast<Pixel>(from[2]) << 16 | static_cast<Pixel>(from[1]) << 8 | from[0];
     }
     return image;
 }

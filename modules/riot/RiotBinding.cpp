@@ -12,8 +12,9 @@
 #include <string>
 
 extern "C" __attribute__((visibility("default"))) int RIOT_LoadFromDIB(const RiotDibHandle* dib, void* owner,
-                                                                        const char* fileName, const char* /*iniFile*/,
-                                                                        int /*flags*/, const char* /*reserved*/) {
+                                                                       const char* fileName,
+                                                                       const char* /*iniFile*/, int /*flags*/,
+                                                                       const char* /*reserved*/) {
     // A window needs a widgets application on this very thread.
     auto* application = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!application || application->thread() != QThread::currentThread()) return -1;

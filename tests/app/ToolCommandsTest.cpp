@@ -5,8 +5,8 @@
 #include "FrameFixture.h"
 #include "ModalAnswer.h"
 #include "ModuleLibrary.h"
-#include "OracleImages.h"
 #include "OcrRunner.h"
+#include "OracleImages.h"
 #include "RiotExport.h"
 #include "SettingsStore.h"
 #include "StandInTesseract.h"
@@ -31,7 +31,9 @@ protected:
     void SetUp() override {
         MainFrameTest::SetUp();
         frame->Prompts().message = [this](const QString& text) { messages.push_back(text.toStdString()); };
-        frame->Prompts().openUrl = [this](const QUrl& url) { opened.push_back(url.toString().toStdString()); };
+        frame->Prompts().openUrl = [this](const QUrl& url) {
+            opened.push_back(url.toString().toStdString());
+        };
         SetModuleFolder(test::ProgramFolder());
     }
     void TearDown() override {
@@ -68,8 +70,11 @@ protected:
             [&](QDialog* dialog) {
                 shown.came = true;
                 shown.type = dialog->findChild<QLineEdit*>(QStringLiteral("editType"))->text().toStdString();
-                shown.text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("editText"))->toPlainText().toStdString();
-                shown.linkVisible = dialog->findChild<QPushButton*>(QStringLiteral("buttonOpenLink"))->isVisible();
+                shown.text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("editText"))
+                                 ->toPlainText()
+                                 .toStdString();
+                shown.linkVisible =
+                    dialog->findChild<QPushButton*>(QStringLiteral("buttonOpenLink"))->isVisible();
                 if (act) act(dialog);
                 dialog->findChild<QPushButton*>(QStringLiteral("buttonClose"))->click();
             },
@@ -145,7 +150,8 @@ TEST_F(ToolCommandsTest, TheSelectionIsWhatIsRead) {
 class OcrCommandTest : public ToolCommandsTest {
 protected:
     void UseProgram(const std::string& path) {
-        ASSERT_TRUE(WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "TesseractPath", path.c_str()));
+        ASSERT_TRUE(
+            WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "TesseractPath", path.c_str()));
     }
     [[nodiscard]] bool TemporaryFolderIsEmpty() const { return std::filesystem::is_empty(temporary.path()); }
 
@@ -163,7 +169,8 @@ TEST_F(OcrCommandTest, ShowsTheTextOfTheSelection) {
         [&](QDialog* dialog) {
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("OCR"));
             EXPECT_TRUE(dialog->findChild<QLineEdit*>(QStringLiteral("editType"))->text().isEmpty());
-            text = dialog->findChild<QPlainTextEdit*>(QStringLiteral("editText"))->toPlainText().toStdString();
+            text =
+                dialog->findChild<QPlainTextEdit*>(QStringLiteral("editText"))->toPlainText().toStdString();
             dialog->findChild<QPushButton*>(QStringLiteral("buttonCopy"))->click();
             dialog->accept();
         },

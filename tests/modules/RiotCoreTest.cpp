@@ -1,14 +1,14 @@
 // The optimiser without its window: the packed bitmap between the viewer and the module, the encodes
 // (the same bytes the viewer's own Save writes), the texts, and the encoding thread.
+#include "JpegCodec.h"
 #include "OptimiserEncoder.h"
 #include "OptimiserEncoding.h"
 #include "PackedDib.h"
+#include "PngCodec.h"
 #include "RiotExport.h"
 #include "TestSupport.h"
 #include "ViewerState.h"
 #include "WebpCodec.h"
-#include "JpegCodec.h"
-#include "PngCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -74,9 +74,9 @@ std::vector<std::uint8_t> TopDown24() {
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) {
             std::uint8_t* pixel = rows + y * 12 + x * 3;
-            pixel[0] = static_cast<std::uint8_t>(10 * x);        // blue
-            pixel[1] = static_cast<std::uint8_t>(100 + y);       // green
-            pixel[2] = static_cast<std::uint8_t>(200 + x + y);   // red
+            pixel[0] = static_cast<std::uint8_t>(10 * x);       // blue
+            pixel[1] = static_cast<std::uint8_t>(100 + y);      // green
+            pixel[2] = static_cast<std::uint8_t>(200 + x + y);  // red
         }
     return dib;
 }
@@ -95,9 +95,9 @@ TEST(PackedDib, RefusesWhatItCannotRead) {
     const std::vector<std::uint8_t> good = TopDown24();
     struct Case {
         const char* what;
-        std::size_t at;      // a 32-bit field to change, or SIZE_MAX
+        std::size_t at;  // a 32-bit field to change, or SIZE_MAX
         std::uint32_t value;
-        std::size_t size;    // bytes handed over
+        std::size_t size;  // bytes handed over
     } const cases[] = {
         {"shorter than a header", SIZE_MAX, 0, 39},
         {"rows cut short by one byte", SIZE_MAX, 0, good.size() - 1},
@@ -170,7 +170,8 @@ TEST(OptimiserEncoding, AStoppedEncodeGivesNoBytes) {
     std::vector<Pixel> pixels = Gradient(256, 256);
     const PixelImage image{pixels.data(), 256, 256};
     const std::atomic<bool> stop{true};
-    for (const OptimiserFormat format : {OptimiserFormat::WebpLossy, OptimiserFormat::WebpLossless, OptimiserFormat::Png}) {
+    for (const OptimiserFormat format :
+         {OptimiserFormat::WebpLossy, OptimiserFormat::WebpLossless, OptimiserFormat::Png}) {
         const EncodedImage encoded = EncodeForOptimiser(image, format, 50, &stop);
         EXPECT_NE(encoded.error, nullptr) << InfoOf(format).name;
         EXPECT_TRUE(encoded.bytes.empty()) << InfoOf(format).name;
@@ -235,11 +236,11 @@ TEST(OptimiserEncoderThread, OnlyTheNewestRequestIsDelivered) {
             done.notify_all();
         });
         std::uint64_t newest = 0;
-        for (int quality = 10; quality <= 90; quality += 10) newest = encoder.Request(OptimiserFormat::Jpeg, quality);
+        for (int quality = 10; quality <= 90; quality += 10)
+            newest = encoder.Request(OptimiserFormat::Jpeg, quality);
         std::unique_lock guard(lock);
-        ASSERT_TRUE(done.wait_for(guard, std::chrono::seconds(30), [&] {
-            return !delivered.empty() && delivered.back() == newest;
-        }));
+        ASSERT_TRUE(done.wait_for(guard, std::chrono::seconds(30),
+                                  [&] { return !delivered.empty() && delivered.back() == newest; }));
         EXPECT_TRUE(std::is_sorted(delivered.begin(), delivered.end()));
         EXPECT_EQ(lastSize, EncodeForOptimiser(image, OptimiserFormat::Jpeg, 90).bytes.size());
     }

@@ -44,7 +44,8 @@ protected:
         const test::RgbaImage photo = test::MakePhotoLike(96, 64, false, 3);
         pixels.resize(static_cast<std::size_t>(photo.width * photo.height));
         for (int y = 0; y < photo.height; ++y)
-            for (int x = 0; x < photo.width; ++x) pixels[static_cast<std::size_t>(y * photo.width + x)] = photo.At(x, y) | 0xFF000000u;
+            for (int x = 0; x < photo.width; ++x)
+                pixels[static_cast<std::size_t>(y * photo.width + x)] = photo.At(x, y) | 0xFF000000u;
         image = PixelImage{pixels.data(), photo.width, photo.height};
         original = dir.File("photo.png");
         ASSERT_EQ(SavePng(image, 0, original), nullptr);
@@ -73,7 +74,10 @@ protected:
         if (slider->isEnabled()) slider->setValue(quality);
         EXPECT_TRUE(WaitForEncode(window));
         const qlonglong shown = window->property("encodedSize").toLongLong();
-        EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("sizeLabel"))->text().indexOf(QLocale(QLocale::English, QLocale::UnitedStates).toString(shown)), -1);
+        EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("sizeLabel"))
+                      ->text()
+                      .indexOf(QLocale(QLocale::English, QLocale::UnitedStates).toString(shown)),
+                  -1);
 
         const bool exists = std::filesystem::exists(target);
         auto asked = std::make_shared<bool>(false);
@@ -120,10 +124,14 @@ TEST_F(RiotModuleTest, SavesWhatItShowsInEveryFormat) {
         [&](QDialog* window) {
             ASSERT_TRUE(WaitForEncode(window));
             EXPECT_EQ(window->windowTitle(), QStringLiteral("Image Optimiser - photo.png"));
-            EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("sizeLabel"))->text().indexOf(QStringLiteral("of the original file")), -1);
+            EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("sizeLabel"))
+                          ->text()
+                          .indexOf(QStringLiteral("of the original file")),
+                      -1);
             for (const Case& c : cases)
-                shownSizes.push_back(SaveAs(window, c.formatIndex, c.quality, dir.File(c.name), true,
-                                            c.formatIndex == 0 ? &proposedWebp : (c.formatIndex == 2 ? &proposedJpeg : nullptr)));
+                shownSizes.push_back(SaveAs(
+                    window, c.formatIndex, c.quality, dir.File(c.name), true,
+                    c.formatIndex == 0 ? &proposedWebp : (c.formatIndex == 2 ? &proposedJpeg : nullptr)));
             QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("closeButton")), Qt::LeftButton);
         },
         QStringLiteral("OptimiserWindow"));
@@ -175,7 +183,10 @@ TEST_F(RiotModuleTest, WithoutAFileTheShareIsOfTheUncompressedImage) {
     test::AnswerModal<QDialog>(
         [&](QDialog* window) {
             ASSERT_TRUE(WaitForEncode(window));
-            EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("sizeLabel"))->text().indexOf(QStringLiteral("of the uncompressed image")), -1);
+            EXPECT_NE(window->findChild<QLabel*>(QStringLiteral("sizeLabel"))
+                          ->text()
+                          .indexOf(QStringLiteral("of the uncompressed image")),
+                      -1);
             EXPECT_EQ(window->windowTitle(), QStringLiteral("Image Optimiser"));
             window->close();
         },

@@ -18,7 +18,8 @@ namespace brivel {
 namespace {
 
 bool HaveFixtureTools() {
-    return test::HasTool("/usr/bin/qrencode") && test::HasTool("/usr/bin/zint") && test::HasTool("/usr/bin/convert");
+    return test::HasTool("/usr/bin/qrencode") && test::HasTool("/usr/bin/zint") &&
+           test::HasTool("/usr/bin/convert");
 }
 
 class BarcodeModuleTest : public ::testing::Test {
@@ -27,7 +28,8 @@ protected:
         if (!HaveFixtureTools()) GTEST_SKIP() << "qrencode, zint or ImageMagick missing";
         SetModuleFolder(test::ProgramFolder());
         module = OpenBarcodeModule();
-        ASSERT_EQ(module.status, ModuleBinding::Bound) << "Barcode.so not built into " << test::ProgramFolder();
+        ASSERT_EQ(module.status, ModuleBinding::Bound)
+            << "Barcode.so not built into " << test::ProgramFolder();
     }
     void TearDown() override { SetModuleFolder(""); }
 
@@ -38,7 +40,8 @@ protected:
         return image;
     }
 
-    std::optional<std::string> Read(const std::string& path, const std::optional<ImageRect>& selection = std::nullopt) {
+    std::optional<std::string> Read(const std::string& path,
+                                    const std::optional<ImageRect>& selection = std::nullopt) {
         PixelImage image = Load(path);
         auto result = ReadBarcodeInImage(image, selection, module.read);
         FreeImage(image);
@@ -51,25 +54,46 @@ protected:
 
 struct Symbology {
     const char* name;
-    std::vector<std::string> maker;  // program and arguments, with OUT and DATA standing for the file and the data
+    std::vector<std::string>
+        maker;  // program and arguments, with OUT and DATA standing for the file and the data
     const char* data;
-    const char* type;       // as the module names it
-    const char* decoded;    // what a reader returns (EAN-13 adds its check digit)
+    const char* type;     // as the module names it
+    const char* decoded;  // what a reader returns (EAN-13 adds its check digit)
     bool zbarReadsIt;
 };
 
 TEST_F(BarcodeModuleTest, ReadsEverySymbologyMadeByTheGenerators) {
     const Symbology symbologies[] = {
-        {"qr", {"/usr/bin/qrencode", "-s", "4", "-o", "OUT", "DATA"}, "https://example.org/brivel?x=1", "QRCode",
-         "https://example.org/brivel?x=1", true},
-        {"ean13", {"/usr/bin/zint", "-b", "13", "-d", "DATA", "-o", "OUT"}, "590123412345", "EAN-13", "5901234123457",
+        {"qr",
+         {"/usr/bin/qrencode", "-s", "4", "-o", "OUT", "DATA"},
+         "https://example.org/brivel?x=1",
+         "QRCode",
+         "https://example.org/brivel?x=1",
          true},
-        {"code128", {"/usr/bin/zint", "-b", "20", "-d", "DATA", "-o", "OUT"}, "Brivel-128", "Code128", "Brivel-128",
+        {"ean13",
+         {"/usr/bin/zint", "-b", "13", "-d", "DATA", "-o", "OUT"},
+         "590123412345",
+         "EAN-13",
+         "5901234123457",
          true},
-        {"datamatrix", {"/usr/bin/zint", "-b", "71", "--scale=3", "--quietzones", "-d", "DATA", "-o", "OUT"}, "Brivel DataMatrix",
-         "DataMatrix", "Brivel DataMatrix", false},
-        {"pdf417", {"/usr/bin/zint", "-b", "55", "--scale=2", "--quietzones", "-d", "DATA", "-o", "OUT"}, "Brivel PDF417", "PDF417",
-         "Brivel PDF417", false},
+        {"code128",
+         {"/usr/bin/zint", "-b", "20", "-d", "DATA", "-o", "OUT"},
+         "Brivel-128",
+         "Code128",
+         "Brivel-128",
+         true},
+        {"datamatrix",
+         {"/usr/bin/zint", "-b", "71", "--scale=3", "--quietzones", "-d", "DATA", "-o", "OUT"},
+         "Brivel DataMatrix",
+         "DataMatrix",
+         "Brivel DataMatrix",
+         false},
+        {"pdf417",
+         {"/usr/bin/zint", "-b", "55", "--scale=2", "--quietzones", "-d", "DATA", "-o", "OUT"},
+         "Brivel PDF417",
+         "PDF417",
+         "Brivel PDF417",
+         false},
     };
     for (const Symbology& s : symbologies) {
         const std::string path = dir.File(std::string(s.name) + ".png");
@@ -94,8 +118,10 @@ TEST_F(BarcodeModuleTest, ReadsEverySymbologyMadeByTheGenerators) {
 TEST_F(BarcodeModuleTest, APdf417TurnedSidewaysInASmallPicture) {
     const std::string upright = dir.File("pdf417.png");
     const std::string sideways = dir.File("sideways.png");
-    ASSERT_TRUE(test::Tool("/usr/bin/zint", {"-b", "55", "--scale=2", "--quietzones", "-d", "Turned", "-o", upright}));
-    ASSERT_TRUE(test::Tool("/usr/bin/convert", {upright, "-rotate", "90", "-alpha", "off", "PNG24:" + sideways}));
+    ASSERT_TRUE(test::Tool("/usr/bin/zint",
+                           {"-b", "55", "--scale=2", "--quietzones", "-d", "Turned", "-o", upright}));
+    ASSERT_TRUE(
+        test::Tool("/usr/bin/convert", {upright, "-rotate", "90", "-alpha", "off", "PNG24:" + sideways}));
     const auto result = Read(sideways);
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, "PDF417:Turned");
@@ -106,15 +132,16 @@ TEST_F(BarcodeModuleTest, ALightCodeOnADarkBackgroundNeedsTheSecondAttempt) {
     const std::string negated = dir.File("negated.png");
     ASSERT_TRUE(test::Tool("/usr/bin/qrencode", {"-s", "4", "-o", plain, "light on dark"}));
     // A light grey code on a dark blue field: two levels that are not black and white.
-    ASSERT_TRUE(test::Tool("/usr/bin/convert", {plain, "-alpha", "off", "-negate", "-fill", "#202048", "-opaque", "black",
-                                                "-fill", "#D0D0C0", "-opaque", "white", "PNG24:" + negated}));
+    ASSERT_TRUE(test::Tool("/usr/bin/convert",
+                           {plain, "-alpha", "off", "-negate", "-fill", "#202048", "-opaque", "black",
+                            "-fill", "#D0D0C0", "-opaque", "white", "PNG24:" + negated}));
     PixelImage image = Load(negated);
     int calls = 0;
-    const auto result = ReadBarcodeInImage(image, std::nullopt,
-                                           [&](int w, int h, const unsigned char* grey, int capacity, char* out) {
-                                               ++calls;
-                                               return module.read(w, h, grey, capacity, out);
-                                           });
+    const auto result = ReadBarcodeInImage(
+        image, std::nullopt, [&](int w, int h, const unsigned char* grey, int capacity, char* out) {
+            ++calls;
+            return module.read(w, h, grey, capacity, out);
+        });
     FreeImage(image);
     ASSERT_TRUE(result);
     EXPECT_EQ(*result, "QRCode:light on dark");
@@ -132,7 +159,8 @@ TEST_F(BarcodeModuleTest, ASelectionLimitsWhatIsRead) {
     const int half = image.width / 2;
     const auto readLeft = ReadBarcodeInImage(image, ImageRect{0, 0, half, image.height}, module.read);
     // The right half, with the selection running past the image's right and bottom edges.
-    const auto readRight = ReadBarcodeInImage(image, ImageRect{half, 0, image.width + 50, image.height + 50}, module.read);
+    const auto readRight =
+        ReadBarcodeInImage(image, ImageRect{half, 0, image.width + 50, image.height + 50}, module.read);
     FreeImage(image);
     ASSERT_TRUE(readLeft);
     ASSERT_TRUE(readRight);
@@ -156,11 +184,9 @@ TEST_F(BarcodeModuleTest, ALongTextIsCutAtACharacterBoundary) {
         int capacity;
         std::size_t length;  // the prefix of `full` written
     } const cases[] = {
-        {1023, 1023},  // "QRCode:" and 508 whole characters
-        {1022, 1021},  // the 509th would be split
-        {1021, 1021},
-        {9, 9},
-        {8, 7},  // the cut would split the first é
+        {1023, 1023},                  // "QRCode:" and 508 whole characters
+        {1022, 1021},                  // the 509th would be split
+        {1021, 1021}, {9, 9}, {8, 7},  // the cut would split the first é
         {0, 0},
     };
     for (const Case& c : cases) {

@@ -87,10 +87,10 @@ TEST(BarcodeAttempts, TheSelectionClippedToTheImageIsRead) {
         std::uint8_t firstGrey;
     } const cases[] = {
         {std::nullopt, 8, 6, 255},
-        {ImageRect{2, 1, 5, 4}, 3, 3, 0},       // the dark square alone: one level, all black
-        {ImageRect{1, 0, 3, 2}, 2, 2, 255},     // top-left of the region is light
-        {ImageRect{-5, -5, 3, 2}, 3, 2, 255},   // partly outside: clipped to 0..3 x 0..2
-        {ImageRect{6, 4, 100, 100}, 2, 2, 0},     // one level only: all black
+        {ImageRect{2, 1, 5, 4}, 3, 3, 0},      // the dark square alone: one level, all black
+        {ImageRect{1, 0, 3, 2}, 2, 2, 255},    // top-left of the region is light
+        {ImageRect{-5, -5, 3, 2}, 3, 2, 255},  // partly outside: clipped to 0..3 x 0..2
+        {ImageRect{6, 4, 100, 100}, 2, 2, 0},  // one level only: all black
     };
     for (const Case& c : cases) {
         ScriptedReader reader{{1}};
@@ -105,10 +105,11 @@ TEST(BarcodeAttempts, TheSelectionClippedToTheImageIsRead) {
 TEST(BarcodeAttempts, AResultWithoutTerminatorEndsAtTheCapacity) {
     std::vector<Pixel> pixels = DarkSquareOnLight();
     const PixelImage image{pixels.data(), 8, 6};
-    const auto result = ReadBarcodeInImage(image, std::nullopt, [](int, int, const unsigned char*, int capacity, char* out) {
-        std::memset(out, 'x', static_cast<std::size_t>(capacity) + 1);  // no terminator at all
-        return 1;
-    });
+    const auto result =
+        ReadBarcodeInImage(image, std::nullopt, [](int, int, const unsigned char*, int capacity, char* out) {
+            std::memset(out, 'x', static_cast<std::size_t>(capacity) + 1);  // no terminator at all
+            return 1;
+        });
     ASSERT_TRUE(result);
     EXPECT_EQ(result->size(), static_cast<std::size_t>(kBarcodeResultCapacity));
 }

@@ -27,14 +27,18 @@ struct ScoreCase {
 
 TEST(BinariseThreshold, SecondSmallestOfTheCandidates) {
     const ScoreCase cases[] = {
-        {"distinct values: the second-smallest, not the smallest", ScoresWith({{40, 1.0}, {90, 2.0}}, 9.0), 90},
+        {"distinct values: the second-smallest, not the smallest", ScoresWith({{40, 1.0}, {90, 2.0}}, 9.0),
+         90},
         {"the smallest twice: it is its own second-smallest, the later index wins",
          ScoresWith({{40, 1.0}, {120, 1.0}, {90, 1.5}}, 9.0), 120},
-        {"the second-smallest several times: the largest index", ScoresWith({{10, 0.5}, {30, 2.0}, {200, 2.0}}, 9.0), 200},
-        {"entries outside 1..252 are no candidates", ScoresWith({{0, 0.1}, {253, 0.2}, {60, 3.0}, {70, 4.0}}, 9.0), 70},
-        {"a run of equal smallest values ends at its last index", ScoresWith({{100, 1.0}, {101, 1.0}, {102, 1.0}}, 9.0),
-         102},
-        {"all candidates equal (a two-level image): the last candidate, never 254 or 255", ScoresWith({}, 0.0), 252},
+        {"the second-smallest several times: the largest index",
+         ScoresWith({{10, 0.5}, {30, 2.0}, {200, 2.0}}, 9.0), 200},
+        {"entries outside 1..252 are no candidates",
+         ScoresWith({{0, 0.1}, {253, 0.2}, {60, 3.0}, {70, 4.0}}, 9.0), 70},
+        {"a run of equal smallest values ends at its last index",
+         ScoresWith({{100, 1.0}, {101, 1.0}, {102, 1.0}}, 9.0), 102},
+        {"all candidates equal (a two-level image): the last candidate, never 254 or 255",
+         ScoresWith({}, 0.0), 252},
     };
     for (const ScoreCase& c : cases) EXPECT_EQ(ThresholdFromScores(c.scores), c.threshold) << c.what;
 }
@@ -55,7 +59,8 @@ TEST(BinariseThreshold, Histograms) {
         // level is white and the dark one black.
         {"black and white", Levels({{0, 500}, {255, 300}}), 252},
         {"two greys", Levels({{50, 400}, {200, 400}}), 199},
-        {"three levels: the tighter pair of classes is {30, 120} and {220}", Levels({{30, 300}, {120, 500}, {220, 200}}), 219},
+        {"three levels: the tighter pair of classes is {30, 120} and {220}",
+         Levels({{30, 300}, {120, 500}, {220, 200}}), 219},
         {"a single level", Levels({{128, 1000}}), 252},
     };
     for (const Case& c : cases) EXPECT_EQ(BinarisationThreshold(c.histogram), c.threshold) << c.what;
@@ -65,7 +70,8 @@ TEST(BinariseThreshold, Histograms) {
 // size (scores depend only on the shares of the levels).
 TEST(BinariseThreshold, LargeCountsGiveTheSameThreshold) {
     const LuminanceHistogram small = Levels({{30, 3}, {120, 5}, {220, 2}});
-    const LuminanceHistogram large = Levels({{30, 3'000'000'000ull}, {120, 5'000'000'000ull}, {220, 2'000'000'000ull}});
+    const LuminanceHistogram large =
+        Levels({{30, 3'000'000'000ull}, {120, 5'000'000'000ull}, {220, 2'000'000'000ull}});
     EXPECT_EQ(BinarisationThreshold(large), BinarisationThreshold(small));
     // Two levels 100 and 200 of equal count: mean 150, variance 2500, score 2500^2 x n / N = 6.25e6.
     const LuminanceHistogram pair = Levels({{100, 3'000'000'000ull}, {200, 3'000'000'000ull}});
@@ -107,9 +113,8 @@ TEST(BarcodeGrey, SameBytesAsThePlainSteps) {
         ImageRect region;
         int spread;  // how many colour levels the random image uses
     } const cases[] = {
-        {1, 1, {0, 0, 1, 1}, 256},
-        {7, 5, {0, 0, 7, 5}, 256},
-        {31, 17, {3, 2, 30, 16}, 4},       // few levels: many tied scores
+        {1, 1, {0, 0, 1, 1}, 256},         {7, 5, {0, 0, 7, 5}, 256},
+        {31, 17, {3, 2, 30, 16}, 4},        // few levels: many tied scores
         {400, 300, {0, 0, 400, 300}, 256},  // large enough to split the rows over two threads
         {401, 301, {13, 7, 390, 299}, 3},
     };
@@ -117,8 +122,10 @@ TEST(BarcodeGrey, SameBytesAsThePlainSteps) {
     for (const Case& c : cases) {
         std::vector<Pixel> pixels(static_cast<std::size_t>(c.width) * static_cast<std::size_t>(c.height));
         for (Pixel& p : pixels) {
-            const auto level = [&] { return static_cast<Pixel>(random() % static_cast<unsigned>(c.spread) * 255 /
-                                                               static_cast<unsigned>(c.spread > 1 ? c.spread - 1 : 1)); };
+            const auto level = [&] {
+                return static_cast<Pixel>(random() % static_cast<unsigned>(c.spread) * 255 /
+                                          static_cast<unsigned>(c.spread > 1 ? c.spread - 1 : 1));
+            };
             p = (random() & 0xFF000000u) | level() << 16 | level() << 8 | level();
         }
         const PixelImage image{pixels.data(), c.width, c.height};

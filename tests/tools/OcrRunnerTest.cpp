@@ -56,7 +56,8 @@ protected:
 
 TEST_F(OcrRunnerTest, TheProgramComesFromTheSetting) {
     EXPECT_EQ(TesseractProgram(), "/usr/bin/tesseract");
-    ASSERT_TRUE(WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "TesseractPath", "/opt/ocr/tesseract"));
+    ASSERT_TRUE(WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "TesseractPath",
+                                  "/opt/ocr/tesseract"));
     EXPECT_EQ(TesseractProgram(), "/opt/ocr/tesseract");
     ASSERT_TRUE(WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "TesseractPath", ""));
     EXPECT_EQ(TesseractProgram(), "/usr/bin/tesseract");
@@ -83,7 +84,8 @@ TEST_F(OcrRunnerTest, WhatIsNoProgram) {
     for (const Case& c : cases) {
         EXPECT_EQ(IsRunnableProgram(c.path), c.runnable) << c.path;
         OcrJob job;
-        EXPECT_EQ(job.Prepare(image_, std::nullopt, c.path) == OcrJob::Stage::ProgramNotFound, !c.runnable) << c.path;
+        EXPECT_EQ(job.Prepare(image_, std::nullopt, c.path) == OcrJob::Stage::ProgramNotFound, !c.runnable)
+            << c.path;
     }
     EXPECT_TRUE(TemporaryFolderIsEmpty());
 }
@@ -162,8 +164,8 @@ TEST(OcrText, FormFeedAndLineEnds) {
         const char* raw;
         const char* shown;
     } const cases[] = {
-        {"line\f", "line "}, {"a\nb\n\f", "a\nb\n "}, {"\f", " "}, {"", ""}, {"no feed\n", "no feed\n"},
-        {"\fstarts", "\fstarts"}, {"a\r\nb", "a\r\nb"},
+        {"line\f", "line "},        {"a\nb\n\f", "a\nb\n "},  {"\f", " "},          {"", ""},
+        {"no feed\n", "no feed\n"}, {"\fstarts", "\fstarts"}, {"a\r\nb", "a\r\nb"},
     };
     for (const Case& c : cases) EXPECT_EQ(CleanOcrText(c.raw), c.shown) << c.raw;
 }
@@ -171,12 +173,13 @@ TEST(OcrText, FormFeedAndLineEnds) {
 // One real run: a line of text rendered with a Liberation font, read by the installed tesseract.
 TEST_F(OcrRunnerTest, RealTesseractReadsARenderedLine) {
     const std::string font = "/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf";
-    if (!IsRunnableProgram(kDefaultTesseract) || !std::filesystem::exists(font) || !test::HasTool("/usr/bin/convert"))
+    if (!IsRunnableProgram(kDefaultTesseract) || !std::filesystem::exists(font) ||
+        !test::HasTool("/usr/bin/convert"))
         GTEST_SKIP() << "tesseract, the Liberation fonts or ImageMagick missing";
     const std::string line = dir_.File("line.png");
-    ASSERT_TRUE(test::Tool("/usr/bin/convert", {"-background", "white", "-fill", "black", "-font", font, "-pointsize",
-                                                "40", "-bordercolor", "white", "-border", "20",
-                                                "label:Brivel reads this line", line}));
+    ASSERT_TRUE(test::Tool("/usr/bin/convert",
+                           {"-background", "white", "-fill", "black", "-font", font, "-pointsize", "40",
+                            "-bordercolor", "white", "-border", "20", "label:Brivel reads this line", line}));
     PixelImage image = LoadPng(line);
     ASSERT_FALSE(image.IsNull());
     OcrJob job;

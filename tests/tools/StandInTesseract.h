@@ -28,12 +28,16 @@ public:
                << "printf '%s\\n' \"$@\" > '" << record_ << "/arguments'\n"
                << "cp \"$1\" '" << record_ << "/image.png'\n";
         switch (mode) {
-        case StandInMode::WriteText: script << "printf 'Hello\\nWorld\\n\\f' > \"$2.txt\"\n"; break;
-        case StandInMode::WriteNothing: script << "exit 1\n"; break;
-        case StandInMode::WaitUntilEnded:
-            // exec: the pid recorded is the process the viewer has to end, not a shell around it.
-            script << "echo $$ > '" << record_ << "/pid'\nexec sleep 60\n";
-            break;
+            case StandInMode::WriteText:
+                script << "printf 'Hello\\nWorld\\n\\f' > \"$2.txt\"\n";
+                break;
+            case StandInMode::WriteNothing:
+                script << "exit 1\n";
+                break;
+            case StandInMode::WaitUntilEnded:
+                // exec: the pid recorded is the process the viewer has to end, not a shell around it.
+                script << "echo $$ > '" << record_ << "/pid'\nexec sleep 60\n";
+                break;
         }
         path_ = dir.File("tesseract-stand-in");
         WriteFile(path_, script.str());
@@ -66,8 +70,10 @@ public:
         setenv(name, value.c_str(), 1);
     }
     ~ScopedEnvironment() {
-        if (had_) setenv(name_, old_.c_str(), 1);
-        else unsetenv(name_);
+        if (had_)
+            setenv(name_, old_.c_str(), 1);
+        else
+            unsetenv(name_);
     }
     ScopedEnvironment(const ScopedEnvironment&) = delete;
     ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;

@@ -9,7 +9,8 @@
 
 namespace brivel {
 
-std::optional<std::string> ReadBarcodeInImage(const PixelImage& image, const std::optional<ImageRect>& selection,
+std::optional<std::string> ReadBarcodeInImage(const PixelImage& image,
+                                              const std::optional<ImageRect>& selection,
                                               const BarcodeReader& read) {
     if (image.IsNull()) return std::nullopt;
     const ImageRect region = RegionToRead(image, selection);
@@ -45,7 +46,8 @@ BarcodeResultParts SplitBarcodeResult(const std::string& result) {
 }
 
 QUrl OpenableLink(const std::string& text) {
-    const QUrl url(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed(), QUrl::StrictMode);
+    const QUrl url(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())).trimmed(),
+                   QUrl::StrictMode);
     if (!url.isValid() || url.host().isEmpty()) return {};
     const QString scheme = url.scheme().toLower();
     if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return {};

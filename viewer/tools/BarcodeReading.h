@@ -23,7 +23,8 @@ inline constexpr const char* kNoBarcodes = "No barcodes found";
 // The result text the module may write, not counting its terminator.
 inline constexpr int kBarcodeResultCapacity = 1023;
 
-using BarcodeReader = std::function<int(int width, int height, const unsigned char* grey, int capacity, char* result)>;
+using BarcodeReader =
+    std::function<int(int width, int height, const unsigned char* grey, int capacity, char* result)>;
 
 // The two attempts on the selection (clipped to the image) or the whole image. The module's result text
 // when an attempt found a code; nothing when neither did, the module failed, or memory ran out.

@@ -40,7 +40,8 @@ BRIVEL_VECTOR_CLONES void WhiteFromSum(const Pixel* row, int width, int from, in
 LuminanceHistogram HistogramOf(const PixelImage& image) {
     LuminanceHistogram histogram{};
     const std::size_t count = image.PixelCount();
-    for (std::size_t i = 0; i < count; ++i) ++histogram[static_cast<std::size_t>(LuminanceOf(image.pixels[i]))];
+    for (std::size_t i = 0; i < count; ++i)
+        ++histogram[static_cast<std::size_t>(LuminanceOf(image.pixels[i]))];
     return histogram;
 }
 
@@ -68,7 +69,8 @@ SplitScores ScoreSplits(const LuminanceHistogram& histogram) {
     for (const std::uint64_t count : histogram) total += count;
     SplitScores scores{};
     for (int t = 0; t <= 253; ++t)
-        scores[static_cast<std::size_t>(t)] = ClassScore(histogram, 0, t, total) + ClassScore(histogram, t + 1, 255, total);
+        scores[static_cast<std::size_t>(t)] =
+            ClassScore(histogram, 0, t, total) + ClassScore(histogram, t + 1, 255, total);
     return scores;
 }
 
@@ -102,7 +104,8 @@ void InvertColours(PixelImage& image) {
 
 std::vector<std::uint8_t> GreyBytes(const PixelImage& image) {
     std::vector<std::uint8_t> grey(image.PixelCount());
-    for (std::size_t i = 0; i < grey.size(); ++i) grey[i] = static_cast<std::uint8_t>(LuminanceOf(image.pixels[i]));
+    for (std::size_t i = 0; i < grey.size(); ++i)
+        grey[i] = static_cast<std::uint8_t>(LuminanceOf(image.pixels[i]));
     return grey;
 }
 
@@ -117,8 +120,9 @@ BarcodeGreySource::BarcodeGreySource(const PixelImage& image, const ImageRect& r
         for (int y = first; y < end; ++y) CountSums(RowOf(image, region, y), width, counts);
     });
     for (int s = 0; s < kSumLevels; ++s)
-        sums_[static_cast<std::size_t>(s)] = static_cast<std::uint64_t>(halves[0][static_cast<std::size_t>(s)]) +
-                                             halves[1][static_cast<std::size_t>(s)];
+        sums_[static_cast<std::size_t>(s)] =
+            static_cast<std::uint64_t>(halves[0][static_cast<std::size_t>(s)]) +
+            halves[1][static_cast<std::size_t>(s)];
 }
 
 bool BarcodeGreySource::Grey(bool inverted, std::vector<std::uint8_t>& out) const {
@@ -126,7 +130,8 @@ bool BarcodeGreySource::Grey(bool inverted, std::vector<std::uint8_t>& out) cons
     // (1020 - s) / 4: the histogram of either attempt follows from the counted sums.
     LuminanceHistogram histogram{};
     for (int s = 0; s < kSumLevels; ++s)
-        histogram[static_cast<std::size_t>((inverted ? 1020 - s : s) / 4)] += sums_[static_cast<std::size_t>(s)];
+        histogram[static_cast<std::size_t>((inverted ? 1020 - s : s) / 4)] +=
+            sums_[static_cast<std::size_t>(s)];
     const int threshold = BinarisationThreshold(histogram);
     // L >= T is s >= 4T before inverting, and (1020 - s) / 4 >= T, that is s <= 1020 - 4T, after.
     const int from = inverted ? 0 : 4 * threshold;

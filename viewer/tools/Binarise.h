@@ -34,7 +34,8 @@ using SplitScores = std::array<double, 256>;
 [[nodiscard]] LuminanceHistogram HistogramOf(const PixelImage& image);
 
 // The score of the levels first..last (inclusive) for a region of `pixelCount` pixels.
-[[nodiscard]] double ClassScore(const LuminanceHistogram& histogram, int first, int last, std::uint64_t pixelCount);
+[[nodiscard]] double ClassScore(const LuminanceHistogram& histogram, int first, int last,
+                                std::uint64_t pixelCount);
 
 // S[0..255] of a histogram (the region's size is the histogram's total).
 [[nodiscard]] SplitScores ScoreSplits(const LuminanceHistogram& histogram);

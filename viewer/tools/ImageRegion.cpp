@@ -16,9 +16,11 @@ PixelImage CopyRegion(const PixelImage& image, const ImageRect& region) {
     if (copy.IsNull()) return copy;
     const std::size_t rowBytes = static_cast<std::size_t>(region.Width()) * sizeof(Pixel);
     for (int y = 0; y < region.Height(); ++y) {
-        const Pixel* from = image.pixels + static_cast<std::size_t>(region.top + y) * static_cast<std::size_t>(image.width) +
+        const Pixel* from = image.pixels +
+                            static_cast<std::size_t>(region.top + y) * static_cast<std::size_t>(image.width) +
                             static_cast<std::size_t>(region.left);
-        std::memcpy(copy.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(region.Width()), from, rowBytes);
+        std::memcpy(copy.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(region.Width()),
+                    from, rowBytes);
     }
     return copy;
 }

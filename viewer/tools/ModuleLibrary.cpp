@@ -38,8 +38,12 @@ std::unique_ptr<ModuleLibrary> ModuleLibrary::Open(const std::string& fileName) 
     return std::unique_ptr<ModuleLibrary>(new ModuleLibrary(handle));
 }
 
-ModuleLibrary::~ModuleLibrary() { dlclose(handle_); }
+ModuleLibrary::~ModuleLibrary() {
+    dlclose(handle_);
+}
 
-void* ModuleLibrary::Symbol(const char* name) const { return dlsym(handle_, name); }
+void* ModuleLibrary::Symbol(const char* name) const {
+    return dlsym(handle_, name);
+}
 
 }  // namespace brivel

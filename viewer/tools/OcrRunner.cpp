@@ -39,7 +39,9 @@ std::string CleanOcrText(std::string text) {
     return text;
 }
 
-OcrJob::~OcrJob() { Cancel(); }
+OcrJob::~OcrJob() {
+    Cancel();
+}
 
 OcrJob::Stage OcrJob::Prepare(const PixelImage& image, const std::optional<ImageRect>& selection,
                               const std::string& program) {

@@ -25,11 +25,13 @@ bool PackDib(const PixelImage& image, std::vector<std::uint8_t>& out) {
     PutLittleEndian(header + 0, static_cast<std::uint32_t>(kDibHeaderSize), 4);
     PutLittleEndian(header + 4, static_cast<std::uint32_t>(image.width), 4);
     PutLittleEndian(header + 8, static_cast<std::uint32_t>(image.height), 4);  // positive: bottom-up
-    PutLittleEndian(header + 12, 1, 2);                                         // planes
-    PutLittleEndian(header + 14, 32, 2);                                        // bits per pixel
+    PutLittleEndian(header + 12, 1, 2);                                        // planes
+    PutLittleEndian(header + 14, 32, 2);                                       // bits per pixel
     for (int r = 0; r < image.height; ++r) {
-        const Pixel* from = image.pixels + static_cast<std::size_t>(r) * static_cast<std::size_t>(image.width);
-        std::uint8_t* to = out.data() + kDibHeaderSize + rowBytes * static_cast<std::size_t>(image.height - 1 - r);
+        const Pixel* from =
+            image.pixels + static_cast<std::size_t>(r) * static_cast<std::size_t>(image.width);
+        std::uint8_t* to =
+            out.data() + kDibHeaderSize + rowBytes * static_cast<std::size_t>(image.height - 1 - r);
         for (int x = 0; x < image.width; ++x) {
             const Pixel opaque = from[x] | 0xFF000000u;
             std::memcpy(to + static_cast<std::size_t>(x) * 4, &opaque, 4);  // blue, green, red, 255

@@ -53,8 +53,8 @@ void ReadBarcode(CMainFrame& frame, long long) {
 // Runs the prepared job while a modal progress window is up. False when the user cancelled: the program
 // has then been ended and its folder removed.
 bool RunWithProgress(OcrJob& job, CMainFrame& frame) {
-    QProgressDialog progress(QStringLiteral("Reading the text with tesseract..."), QStringLiteral("&Cancel"), 0, 0,
-                             &frame);
+    QProgressDialog progress(QStringLiteral("Reading the text with tesseract..."), QStringLiteral("&Cancel"),
+                             0, 0, &frame);
     progress.setObjectName(QStringLiteral("OcrProgressDlg"));
     progress.setWindowTitle(QStringLiteral("OCR"));
     progress.setWindowModality(Qt::WindowModal);
@@ -63,9 +63,10 @@ bool RunWithProgress(OcrJob& job, CMainFrame& frame) {
     progress.setAutoReset(false);
     QProcess& process = job.Process();
     QObject::connect(&process, &QProcess::finished, &progress, &QDialog::accept);
-    QObject::connect(&process, &QProcess::errorOccurred, &progress, [&progress](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart) progress.accept();
-    });
+    QObject::connect(&process, &QProcess::errorOccurred, &progress,
+                     [&progress](QProcess::ProcessError error) {
+                         if (error == QProcess::FailedToStart) progress.accept();
+                     });
     job.Start();
     // A program that could not start at all may have said so already, before the window came up.
     if (process.state() == QProcess::NotRunning) return true;
@@ -81,9 +82,14 @@ void PerformOcr(CMainFrame& frame, long long) {
     const std::optional<ImageRect> selection = SelectionThenWindowed(frame);
     OcrJob job;
     switch (job.Prepare(frame.View()->Pixels(), selection, TesseractProgram())) {
-    case OcrJob::Stage::ProgramNotFound: frame.Prompts().message(QString::fromUtf8(kTesseractNotFound)); return;
-    case OcrJob::Stage::ImageNotWritten: frame.Prompts().message(QString::fromUtf8(kTemporaryImageFailed)); return;
-    case OcrJob::Stage::Ready: break;
+        case OcrJob::Stage::ProgramNotFound:
+            frame.Prompts().message(QString::fromUtf8(kTesseractNotFound));
+            return;
+        case OcrJob::Stage::ImageNotWritten:
+            frame.Prompts().message(QString::fromUtf8(kTemporaryImageFailed));
+            return;
+        case OcrJob::Stage::Ready:
+            break;
     }
     if (!RunWithProgress(job, frame)) return;
     const std::optional<std::string> text = job.TakeText();
@@ -97,8 +103,8 @@ void PerformOcr(CMainFrame& frame, long long) {
 
 void ExportToRiot(CMainFrame& frame, long long) {
     frame.LeaveFullscreen();
-    const ModuleBinding binding =
-        brivel::ExportToRiot(frame.View()->Pixels(), TheViewerState().currentPath, static_cast<QWidget*>(&frame));
+    const ModuleBinding binding = brivel::ExportToRiot(frame.View()->Pixels(), TheViewerState().currentPath,
+                                                       static_cast<QWidget*>(&frame));
     ReportBinding(frame, binding, kRiotMissing, kRiotUnsupported);
 }
 
@@ -110,6 +116,8 @@ constexpr CommandBinding kBindings[] = {
 
 }  // namespace
 
-CommandGroup ToolCommands() { return kBindings; }
+CommandGroup ToolCommands() {
+    return kBindings;
+}
 
 }  // namespace brivel

@@ -61,13 +61,15 @@ void CopyText(const QString& text) {
 
 CBarcodeDlg::CBarcodeDlg(const std::string& result, std::function<void(const QUrl&)> openUrl, QWidget* parent)
     : QDialog(parent) {
-    const ResultLayout layout = BuildResultLayout(this, QStringLiteral("BarcodeDlg"), QStringLiteral("Barcode"));
+    const ResultLayout layout =
+        BuildResultLayout(this, QStringLiteral("BarcodeDlg"), QStringLiteral("Barcode"));
     const BarcodeResultParts parts = SplitBarcodeResult(result);
     const QString text = QString::fromStdString(parts.text);
     layout.type->setText(QString::fromStdString(parts.type));
     layout.text->setPlainText(text);
 
-    QPushButton* open = AddButton(layout.buttons, QStringLiteral("Open Link"), QStringLiteral("buttonOpenLink"));
+    QPushButton* open =
+        AddButton(layout.buttons, QStringLiteral("Open Link"), QStringLiteral("buttonOpenLink"));
     const QUrl link = OpenableLink(parts.text);
     open->setVisible(!link.isEmpty());
     if (!link.isEmpty()) connect(open, &QPushButton::clicked, this, [link, openUrl] { openUrl(link); });
@@ -77,7 +79,8 @@ CBarcodeDlg::CBarcodeDlg(const std::string& result, std::function<void(const QUr
 }
 
 CTesseractDlg::CTesseractDlg(const QString& text, QWidget* parent) : QDialog(parent) {
-    const ResultLayout layout = BuildResultLayout(this, QStringLiteral("TesseractDlg"), QStringLiteral("OCR"));
+    const ResultLayout layout =
+        BuildResultLayout(this, QStringLiteral("TesseractDlg"), QStringLiteral("OCR"));
     layout.text->setPlainText(text);
     QPushButton* copy = AddButton(layout.buttons, QStringLiteral("Copy"), QStringLiteral("buttonCopy"));
     connect(copy, &QPushButton::clicked, this, [text] { CopyText(text); });

@@ -14,7 +14,8 @@ namespace brivel {
 class CBarcodeDlg : public QDialog {
 public:
     // `result` is the reader's "TYPE:text". `openUrl` opens a link (the frame's way of opening one).
-    CBarcodeDlg(const std::string& result, std::function<void(const QUrl&)> openUrl, QWidget* parent = nullptr);
+    CBarcodeDlg(const std::string& result, std::function<void(const QUrl&)> openUrl,
+                QWidget* parent = nullptr);
 };
 
 // "OCR": the recognised text, with "Copy" for all of it.
