@@ -180,7 +180,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     BuildMenus();
     BuildToolBar();
     BuildStatusBar();
-    state.frameWindow = this;
+    state.frameWindow.Set(this);
+    clock_ = std::make_unique<AnimationClock>(state, clockTime_,
+                                              [](int generation) { PostViewerCommand(cmd::NextFrame, generation); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::UpdateCommandStates);
     connect(view_, &CVelloView::selectionChanged, this, &CMainFrame::RefreshCommandStates);
     UpdateCommandStates();
@@ -188,11 +190,13 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 }
 
 CMainFrame::~CMainFrame() {
-    // The worker goes first: nothing may decode for a view and a state that are about to go.
+    // The workers go first: no thread may post to this frame, or decode for a view and a state that
+    // are about to go.
+    clock_.reset();
     SetViewPrefetch(nullptr);
     prefetch_->Stop();
     ViewerState& state = TheViewerState();
-    if (state.frameWindow == this) state.frameWindow = nullptr;
+    state.frameWindow.Clear(this);
 }
 
 // ---- Building the window from the command table ----
@@ -511,7 +515,8 @@ bool CMainFrame::event(QEvent* event) {
     if (event->type() == kViewerCommandEventType) {
         const auto* command = static_cast<ViewerCommandEvent*>(event);
         HandleViewerCommand(command->Id(), command->Extra());
-        RefreshCommandStates();
+        // A frame of a running animation changes nothing the menus depend on.
+        if (command->Id() != cmd::NextFrame || !TheViewerState().animationPresent) RefreshCommandStates();
         return true;  // always counts as handled
     }
     return QMainWindow::event(event);

@@ -2,6 +2,7 @@
 // The viewer's main window: menus, shortcuts, toolbar and status bar built from the command table,
 // the routing of every command, navigation through the file list, drops, the dialogs, bookmarks and
 // the recent-file list. The image itself is the view's business.
+#include "AnimationClock.h"
 #include "CommandBinding.h"
 #include "CommandTable.h"
 #include "ImageFileList.h"
@@ -183,6 +184,10 @@ private:
     std::unique_ptr<PrefetchCache> prefetch_;
     ImageFileList::Step travel_ = ImageFileList::Step::Next;  // the direction of the last step
     bool prefetchQueued_ = false;
+    // The animation clock runs as long as the frame: it is stopped and joined before the frame (its
+    // target) goes away.
+    SteadyClockTime clockTime_;
+    std::unique_ptr<AnimationClock> clock_;
 };
 
 }  // namespace brivel

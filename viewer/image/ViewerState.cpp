@@ -1,5 +1,6 @@
 #include "ViewerState.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace brivel {
@@ -41,10 +42,16 @@ ViewerState& TheViewerState() {
     return state;
 }
 
+int NextGeneration(int generation) {
+    // Unsigned arithmetic wraps without undefined behaviour; 0 is reserved for unconditional steps.
+    const auto next = static_cast<int>(static_cast<unsigned>(generation) + 1u);
+    return next == 0 ? 1 : next;
+}
+
 void ClearAnimation(ViewerState& state) {
     if (!state.animationPresent) return;
     std::lock_guard guard(state.lock);
-    ++state.animationGeneration;
+    state.animationGeneration = NextGeneration(state.animationGeneration);
     state.animationPresent = 0;
     state.animationPaused = 0;
     state.currentFrame = 0;
@@ -55,6 +62,24 @@ void ClearAnimation(ViewerState& state) {
     FreeImage(state.savedCanvas);
     state.animationSource.reset();
     state.animationKind = AnimationKind::None;
+}
+
+void PublishAnimationTiming(ViewerState& state) {
+    std::lock_guard guard(state.lock);
+    if (!state.animationPresent || !state.animationSource) return;
+    const AnimationSource& source = *state.animationSource;
+    auto timing = std::make_shared<AnimationTiming>();
+    timing->generation = state.animationGeneration;
+    timing->playCount = source.PlayCount();
+    if (source.DelaysVary()) {
+        const int count = state.frameCount;
+        timing->delays.reserve(static_cast<std::size_t>(std::max(0, count)));
+        for (int i = 0; i < count; ++i) timing->delays.push_back(source.FrameDelay(i));
+        timing->otherDelay = 100;
+    } else {
+        timing->otherDelay = source.FrameDelay(0);
+    }
+    state.animationSignal.Publish(std::move(timing));
 }
 
 int FrameDelay(const ViewerState& state, int index) {

@@ -206,6 +206,12 @@ ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks)
         }
     }
     result.isCanvas = !result.image.IsNull() && viewer.animationPresent && result.image.pixels == viewer.canvas.pixels;
+    if (result.isCanvas) {
+        // An animation was set up by this load: the clock may start timing it, and its first frame
+        // gets the progress line like every later one.
+        PublishAnimationTiming(viewer);
+        if (viewer.frameCount > 8 && hooks.progressLine) hooks.progressLine(result.image);
+    }
 
     // The "-drawlines" polyline goes into the first image loaded, then the numbers are spent.
     if (!result.image.IsNull() && hooks.drawLines) {

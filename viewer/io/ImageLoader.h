@@ -39,7 +39,7 @@ struct ViewLoadHooks {
     // Reads the JPEG metadata of the file into the viewer's record (JPEG codes), or clears that record
     // (isJpeg false).
     std::function<void(const std::string& path, bool isJpeg)> metadata;
-    // Draws the animation progress line into the canvas (called for next frames only).
+    // Draws the animation progress line into the canvas (every frame of an animation of more than 8).
     std::function<void(PixelImage& canvas)> progressLine;
 };
 

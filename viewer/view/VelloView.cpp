@@ -210,16 +210,21 @@ void CVelloView::ShowDocumentFile() {
         const bool newFile = path != decodedPath_;
         if (newFile) {
             const auto decodeStart = Clock::now();
+            // With an animation of this file running, the loader delivers its next frame: the facts of
+            // the file's first load (decoder details, size, type) still describe it.
+            const bool nextFrame = state.animationPresent != 0;
             ReleasePixels();
             FreeImage(undo_);
-            state.ClearLoadFlags();
+            if (!nextFrame) state.ClearLoadFlags();
             ViewLoad loaded = services_.load(path);
             if (!loaded.nextFrame) colours_ = std::move(loaded.colours);
             prepared_ = std::move(loaded.display);
             decodedPath_ = path;
-            fileSize_ = loaded.fileSize;
-            typeCode_ = loaded.typeCode;
-            state.vectorSource = loaded.vectorSource && !loaded.image.IsNull();
+            if (!nextFrame) {
+                fileSize_ = loaded.fileSize;
+                typeCode_ = loaded.typeCode;
+                state.vectorSource = loaded.vectorSource && !loaded.image.IsNull();
+            }
             if (loaded.image.IsNull()) {
                 pixels_ = Placeholder();
                 pixelOwner_ = PixelOwner::Placeholder;
@@ -240,6 +245,29 @@ void CVelloView::ShowDocumentFile() {
     viewport()->repaint();
     timings_.paintUs = MicrosecondsSince(paintStart);
     timings_.totalUs = MicrosecondsSince(start);
+}
+
+void CVelloView::AdvanceAnimation() {
+    ViewerState& state = TheViewerState();
+    const std::string path = document_.PathName();
+    if (state.animationPresent && path == state.currentPath) {
+        ViewLoad loaded = services_.load(path);
+        if (loaded.image.IsNull()) {
+            // The source cannot go on (a video that can no longer be read): the frame on screen stays
+            // as a still image and the animation ends.
+            TakePixelOwnership();
+            if (state.animationPresent) ClearAnimation(state);
+        } else {
+            if (loaded.image.pixels != pixels_.pixels) ReleasePixels();
+            pixels_ = loaded.image;
+            pixelOwner_ = loaded.isCanvas ? PixelOwner::Animation : PixelOwner::View;
+            decodedPath_ = path;
+            InstallImage(false);
+            UpdateScrollSize();
+            viewport()->repaint();
+        }
+    }
+    ++state.framesShown;
 }
 
 QSize CVelloView::ClientExtent() const {
@@ -644,7 +672,7 @@ void CVelloView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_MediaNext: PostViewerCommand(cmd::NextImage, 0); return;
     case Qt::Key_Refresh: ViewDispatcher(cmd::Reload); return;
     case Qt::Key_MediaTogglePlayPause:
-    case Qt::Key_MediaPlay: ViewDispatcher(cmd::PauseAnimation); return;
+    case Qt::Key_MediaPlay: host_.RunCommand(cmd::PauseAnimation); return;
     default: break;
     }
     QAbstractScrollArea::keyPressEvent(event);

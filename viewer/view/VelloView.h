@@ -93,6 +93,12 @@ public:
     // Runs a view command. 1 when the id is the view's, 0 otherwise.
     int ViewDispatcher(int id, int extra = 0);
 
+    // The frame advance of a running animation: the loader delivers the animation's next frame, which
+    // is installed and painted at once. Nothing else happens per frame: the file list, the recent
+    // files, the status panes and the decoder facts (nativeDecode, hasAlpha, file size and type) stay
+    // as the file's first load left them. Counts the request as carried out for the clock.
+    void AdvanceAnimation();
+
     // State the frame's enabling rules read.
     [[nodiscard]] bool HasPixels() const;  // a real image, not the placeholder
     [[nodiscard]] bool HasUndoSnapshot() const { return !undo_.IsNull(); }

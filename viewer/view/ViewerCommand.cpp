@@ -7,10 +7,8 @@
 namespace brivel {
 
 bool PostViewerCommand(int id, long long extra) {
-    QObject* frame = TheViewerState().frameWindow;
-    if (!frame) return false;
-    QCoreApplication::postEvent(frame, new ViewerCommandEvent(id, extra));
-    return true;
+    return TheViewerState().frameWindow.With(
+        [&](QObject* frame) { QCoreApplication::postEvent(frame, new ViewerCommandEvent(id, extra)); });
 }
 
 }  // namespace brivel

@@ -4,6 +4,7 @@ namespace brivel {
 
 std::vector<CommandGroup> AllCommandGroups() {
     return {
+        AnimationCommands(),
         EditCommands(),
         SelectionCommands(),
         JpegCommands(),
