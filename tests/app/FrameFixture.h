@@ -40,6 +40,7 @@ public:
     std::string NextRandom() override { return Next(ignored_); }
     std::string PreviousRandom() override { return Previous(ignored_); }
     void SetCurrentFile(const std::string& path) override {
+        ++currentFileSets;
         const auto it = std::find(paths_.begin(), paths_.end(), path);
         if (it != paths_.end()) current_ = static_cast<int>(it - paths_.begin());
     }
@@ -53,6 +54,7 @@ public:
     bool SpansSeveralFolders() const override { return false; }
 
     int rescans = 0;
+    int currentFileSets = 0;  // how often the frame moved the list's position to a shown file
     std::vector<std::string> loadedLists;
     std::vector<std::string> listEntries;
 
