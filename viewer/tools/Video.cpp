@@ -1,9 +1,176 @@
 #include "Video.h"
 
+#include "ProgramPath.h"
+
+#include <dlfcn.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+
 namespace brivel {
+namespace {
 
-bool IsVideoAvailable() { return false; }
+template <typename F>
+bool Resolve(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
 
-PixelImage OpenOrNextVideoFrame(const std::string&, bool) { return {}; }
+VideoFacts gLastFacts;
+
+struct ContextCloser {
+    const VideoModule* module;
+    void operator()(BrivelVideoContext* context) const {
+        if (context) module->free(context);  // closes it first
+    }
+};
+using ContextHandle = std::unique_ptr<BrivelVideoContext, ContextCloser>;
+
+// Opens `path` in `context` and takes its facts. False when the module refuses the file or its frame
+// size is not one the viewer can hold.
+bool OpenContext(const VideoModule& module, BrivelVideoContext* context, const std::string& path, VideoFacts& facts) {
+    if (module.open(path.c_str(), context) != 1) return false;
+    if (!PixelSizeFits(context->width, context->height)) return false;
+    facts.open = true;
+    facts.width = context->width;
+    facts.height = context->height;
+    facts.audioStream = context->audioStream;
+    facts.durationMs = std::max(0, context->durationMs);
+    facts.frameRate100 = std::max(0, context->frameRate100);
+    facts.frameCount = VideoFrameCount(facts.durationMs, facts.frameRate100);
+    return true;
+}
+
+// A playing video: the open context, the frame buffer the module decodes into, the position.
+class VideoAnimation final : public AnimationSource {
+public:
+    VideoAnimation(const VideoModule& module, ContextHandle context, PixelBuffer frame, std::string path,
+                   const VideoFacts& facts)
+        : module_(module), context_(std::move(context)), frame_(std::move(frame)), path_(std::move(path)),
+          facts_(facts) {}
+
+    [[nodiscard]] int FrameDelay(int) const override { return VideoFrameDelay(facts_.frameRate100); }
+    [[nodiscard]] int PlayCount() const override { return 0; }
+    [[nodiscard]] bool DelaysVary() const override { return false; }
+
+    // The next frame into the frame buffer; `position` is where the viewer believes the video is.
+    // False when the file cannot be read from its start again.
+    bool Advance(int position) {
+        const bool restart = position != index_;
+        const long long next = static_cast<long long>(index_) + 1;
+        const bool counted = facts_.frameCount > 0;
+        if (!restart && (!counted || next < facts_.frameCount) && next <= INT_MAX &&
+            module_.decode(context_.get(), frame_.get()) != 0) {
+            index_ = static_cast<int>(next);
+            return true;
+        }
+        // From the start: the end was reached, decoding failed, or the viewer asked for it.
+        index_ = 0;
+        VideoFacts reopened;
+        if (!OpenContext(module_, context_.get(), path_, reopened)) return false;
+        if (reopened.width != facts_.width || reopened.height != facts_.height) return false;
+        return module_.decode(context_.get(), frame_.get()) != 0;
+    }
+
+    [[nodiscard]] int Index() const { return index_; }
+    [[nodiscard]] const Pixel* Frame() const { return frame_.get(); }
+
+private:
+    const VideoModule& module_;
+    ContextHandle context_;
+    PixelBuffer frame_;
+    std::string path_;
+    VideoFacts facts_;
+    int index_ = 0;
+};
+
+void CopyFrame(const Pixel* frame, PixelImage& canvas) {
+    std::memcpy(canvas.pixels, frame, canvas.PixelCount() * sizeof(Pixel));
+}
+
+PixelImage NextFrame(ViewerState& state) {
+    auto* video = dynamic_cast<VideoAnimation*>(state.animationSource.get());
+    if (!video || state.canvas.IsNull()) return {};
+    if (!video->Advance(state.currentFrame)) return {};
+    CopyFrame(video->Frame(), state.canvas);
+    state.currentFrame = video->Index();
+    return state.canvas;
+}
+
+}  // namespace
+
+int VideoFrameDelay(int frameRate100) { return frameRate100 > 0 ? 100000 / frameRate100 : 100; }
+
+long long VideoFrameCount(int durationMs, int frameRate100) {
+    if (durationMs <= 0 || frameRate100 <= 0) return 0;
+    return static_cast<long long>(durationMs) * frameRate100 / 100000;
+}
+
+const VideoModule* BindVideoModule(const std::string& libraryPath) {
+    void* library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (!library) return nullptr;
+    VideoModule module;
+    const bool complete = Resolve(library, "AllocFFmpeg", module.alloc) && Resolve(library, "FreeFFmpeg", module.free) &&
+                          Resolve(library, "OpenFFmpeg", module.open) &&
+                          Resolve(library, "DecodeFFmpeg", module.decode) &&
+                          Resolve(library, "SeekFFmpeg", module.seek) && Resolve(library, "CloseFFmpeg", module.close);
+    if (!complete) {
+        dlclose(library);
+        return nullptr;
+    }
+    return new VideoModule(module);  // kept for the whole run, like the library
+}
+
+const VideoModule* TheVideoModule() {
+    static const VideoModule* const module = [] {
+        const std::string folder = ProgramFolder();
+        const VideoModule* found = folder.empty() ? nullptr : BindVideoModule(folder + "/FFmpegDLL.so");
+        return found ? found : BindVideoModule("FFmpegDLL.so");
+    }();
+    return module;
+}
+
+bool IsVideoAvailable() { return TheVideoModule() != nullptr; }
+
+VideoFacts LastVideoFacts() { return gLastFacts; }
+
+PixelImage OpenOrNextVideoFrame(const VideoModule* module, ViewerState& state, const std::string& path,
+                                bool animate) {
+    if (!module) return {};
+    std::lock_guard guard(state.lock);
+    if (state.videoAnimation() && state.animationPresent) return NextFrame(state);
+
+    ContextHandle context(module->alloc(), ContextCloser{module});
+    if (!context) return {};
+    VideoFacts facts;
+    if (!OpenContext(*module, context.get(), path, facts)) return {};
+    PixelBuffer frame(AllocatePixels(facts.width, facts.height));
+    if (!frame || module->decode(context.get(), frame.get()) == 0) return {};
+    gLastFacts = facts;
+    state.hasAlpha = 0;
+    state.nativeDecode = 1;
+
+    // A video of one frame is a still image, as a one-frame GIF is.
+    if (!animate || facts.frameCount == 1) return PixelImage{frame.release(), facts.width, facts.height};
+
+    PixelImage canvas = AllocateImage(facts.width, facts.height);
+    if (canvas.IsNull()) return {};
+    CopyFrame(frame.get(), canvas);
+    ClearAnimation(state);
+    state.canvas = canvas;
+    state.frameCount = static_cast<int>(std::min<long long>(facts.frameCount, INT_MAX));
+    state.currentFrame = 0;
+    state.animationSource =
+        std::make_unique<VideoAnimation>(*module, std::move(context), std::move(frame), path, facts);
+    state.animationKind = AnimationKind::Video;
+    state.animationPresent = 1;
+    return canvas;
+}
+
+PixelImage OpenOrNextVideoFrame(const std::string& path, bool animate) {
+    return OpenOrNextVideoFrame(TheVideoModule(), TheViewerState(), path, animate);
+}
 
 }  // namespace brivel

@@ -1,15 +1,64 @@
 #pragma once
-// Video frames through the outside module FFmpegDLL.so. That bridge is not part of this build: video
-// is reported as unavailable and no frame is produced.
-#include <string>
-
+// Video frames through the outside module FFmpegDLL.so (see modules/include/BrivelVideoModule.h).
+// The module is looked for once per run, in the program folder and then on the library search path;
+// without it video is not offered and no frame is produced.
+//
+// A playing video is an animation like an animated GIF: its source (installed in ViewerState, freed
+// by ClearAnimation) holds the open context and its own frame buffer, which the module decodes into;
+// each frame is copied onto the animation's canvas, which the view shows and never frees. So the
+// view's block and the decoder's buffer are never the same memory.
+#include "BrivelVideoModule.h"
 #include "PixelImage.h"
+#include "ViewerState.h"
+
+#include <string>
 
 namespace brivel {
 
+// The module's six functions.
+struct VideoModule {
+    AllocFFmpegFunction alloc = nullptr;
+    FreeFFmpegFunction free = nullptr;
+    OpenFFmpegFunction open = nullptr;
+    DecodeFFmpegFunction decode = nullptr;
+    SeekFFmpegFunction seek = nullptr;  // bound with the others, not used by the viewer
+    CloseFFmpegFunction close = nullptr;
+};
+
+// Loads a module file and binds its functions; null unless all six are there. The binding lives for
+// the rest of the run.
+[[nodiscard]] const VideoModule* BindVideoModule(const std::string& libraryPath);
+// The viewer's module, bound on the first call: FFmpegDLL.so beside the program, else by that name on
+// the library search path. Null when there is none.
+[[nodiscard]] const VideoModule* TheVideoModule();
 [[nodiscard]] bool IsVideoAvailable();
-// The first frame of a video (setting up a video animation when `animate` is set), or the next frame
-// while a video animation runs.
+
+// What the viewer knows of the video opened last (for the overlay and the properties).
+struct VideoFacts {
+    bool open = false;        // a video was opened since the start
+    int width = 0, height = 0;
+    int audioStream = -1;     // -1: no audio
+    int durationMs = 0;
+    int frameRate100 = 0;     // frames per second x 100
+    long long frameCount = 0;  // durationMs x frameRate100 / 100000; 0 when unknown
+};
+[[nodiscard]] VideoFacts LastVideoFacts();
+
+// The display time of one frame: 100000 / rate when the rate is known, else 100 ms.
+[[nodiscard]] int VideoFrameDelay(int frameRate100);
+// duration x rate / 100000, in 64 bits: two hours at 60 frames per second overflow 32 bits on the way.
+[[nodiscard]] long long VideoFrameCount(int durationMs, int frameRate100);
+
+// With a video animation running in `state`: its next frame on the canvas (the canvas is returned).
+// The stream restarts from its first frame after the last counted frame, when decoding fails (a
+// stream of unknown length plays until then), and after Restart moved the position. Null when the
+// file can no longer be read.
+// Otherwise opens the file: with `animate` (and more than one frame) it starts a video animation and
+// returns the canvas with the first frame; without, the first frame as a new block for the caller.
+// Sets nativeDecode and clears hasAlpha. Null when the module is missing or refuses the file.
+[[nodiscard]] PixelImage OpenOrNextVideoFrame(const VideoModule* module, ViewerState& state, const std::string& path,
+                                              bool animate);
+// The same with the viewer's module and state.
 [[nodiscard]] PixelImage OpenOrNextVideoFrame(const std::string& path, bool animate);
 
 }  // namespace brivel

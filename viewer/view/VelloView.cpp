@@ -10,6 +10,7 @@
 #include "SelectionMath.h"
 #include "SettingsSchema.h"
 #include "StatusTexts.h"
+#include "Video.h"
 #include "ViewerCommand.h"
 #include "ViewerSettings.h"
 #include "ViewerState.h"
@@ -523,6 +524,11 @@ OverlayFacts CVelloView::CurrentOverlayFacts() const {
     facts.animationPresent = state.animationPresent != 0;
     facts.pngColourType = state.pngColourType;
     facts.videoPlays = state.animationPresent && state.videoAnimation();
+    if (facts.videoPlays) {
+        const VideoFacts video = LastVideoFacts();
+        facts.frameRate100 = video.frameRate100;
+        facts.videoHasAudio = video.audioStream >= 0;
+    }
     const ExifInfo& e = state.exif;
     facts.exif.present = e.IsExif;
     facts.exif.make = e.CameraMake;
