@@ -14,6 +14,8 @@ PACKAGES=(
   # the image plug-ins (each is built only where its library is present)
   libheif-dev libjxl-dev libraw-dev libavif-dev
   libzxing-dev  # the barcode module Barcode.so
+  # the video module FFmpegDLL.so (optional: without them video is not offered)
+  libavformat-dev libavcodec-dev libswscale-dev libavutil-dev
   # tests, benchmarks, fuzzing, tooling
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev clang-format clang-tidy
@@ -21,7 +23,7 @@ PACKAGES=(
   qt6-image-formats-plugins fonts-liberation libfreeimage3 libavif-bin tesseract-ocr
   # oracles and peers of the tests and benchmarks
   libgif-dev libexif-dev exiv2 libimage-exiftool-perl webp libjpeg-turbo-progs imagemagick gifsicle
-  librsvg2-bin libvips-tools hyperfine jq
+  librsvg2-bin libvips-tools hyperfine jq ffmpeg
   libheif-examples libjxl-tools libraw-bin libtiff-dev
   liblcms2-utils icc-profiles-free
   qrencode zint zbar-tools libzbar-dev  # barcode fixtures, a second reader, the benchmark's peer
