@@ -161,6 +161,16 @@ TEST_F(VideoSourceTest, WithoutAnimationTheFirstFrameIsTheCallersBlock) {
     EXPECT_TRUE(state.canvas.IsNull());
     EXPECT_LE(LargestDifference(still, OracleFrames(dir, path).at(0)), 2);
     FreeImage(still);
+
+    // A still load while the same video plays (a conversion, say) leaves the playing video alone.
+    ASSERT_FALSE(Open(path).IsNull());
+    ASSERT_FALSE(Next(path).IsNull());
+    PixelImage another = Open(path, false);
+    ASSERT_FALSE(another.IsNull());
+    EXPECT_NE(another.pixels, state.canvas.pixels);
+    EXPECT_TRUE(state.animationPresent);
+    EXPECT_EQ(state.currentFrame, 1);
+    FreeImage(another);
 }
 
 TEST_F(VideoSourceTest, AStreamOfUnknownLengthPlaysUntilDecodingEnds) {

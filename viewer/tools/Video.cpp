@@ -140,7 +140,8 @@ PixelImage OpenOrNextVideoFrame(const VideoModule* module, ViewerState& state, c
                                 bool animate) {
     if (!module) return {};
     std::lock_guard guard(state.lock);
-    if (state.videoAnimation() && state.animationPresent) return NextFrame(state);
+    // Only the view's load steps a playing video; a still load opens the file on its own context.
+    if (animate && state.videoAnimation() && state.animationPresent) return NextFrame(state);
 
     ContextHandle context(module->alloc(), ContextCloser{module});
     if (!context) return {};

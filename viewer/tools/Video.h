@@ -49,7 +49,8 @@ struct VideoFacts {
 // duration x rate / 100000, in 64 bits: two hours at 60 frames per second overflow 32 bits on the way.
 [[nodiscard]] long long VideoFrameCount(int durationMs, int frameRate100);
 
-// With a video animation running in `state`: its next frame on the canvas (the canvas is returned).
+// With `animate` and a video animation running in `state`: its next frame on the canvas (the canvas
+// is returned).
 // The stream restarts from its first frame after the last counted frame, when decoding fails (a
 // stream of unknown length plays until then), and after Restart moved the position. Null when the
 // file can no longer be read.
