@@ -226,9 +226,16 @@ const ClockCase kCases[] = {
     {"NewFileDuringAFiveSecondDelay", {5000, 5000}, 0, true, {{1000, Act::NewFile, {40, 40}}}, 1100,
      {{1040, 1, 1}, {1080, 1, 0}}},
     {"ClearedAnimationPostsNothingMore", {100, 100}, 0, true, {{150, Act::Clear}}, 10000, {{100, 0, 1}}},
-    // One request in flight: a slow view lowers the rate; a late frame moves the later deadlines.
-    {"SlowViewHoldsTheNextRequest", {100, 100, 100}, 0, false, {{400, Act::Show}, {450, Act::Show}}, 560,
-     {{100, 0, -1}, {400, 0, -1}, {500, 0, -1}}},
+    // One request in flight: nothing is asked for until the view has shown the last request. Then
+    // the view catches up with the file's timing (the requests of 300 and 400 ms come as soon as each
+    // frame is shown) and the schedule goes on from where it was.
+    {"SlowViewHoldsTheNextRequestThenCatchesUp", {100, 100, 100}, 0, false,
+     {{400, Act::Show}, {450, Act::Show}, {470, Act::Show}, {480, Act::Show}}, 650,
+     {{100, 0, -1}, {400, 0, -1}, {450, 0, -1}, {470, 0, -1}, {500, 0, -1}}},
+    // More than a second behind: the lost time is given up and the timing restarts from the moment
+    // the view has shown the frame.
+    {"AStallOfMoreThanASecondIsGivenUp", {100, 100, 100}, 0, false, {{1500, Act::Show}, {1550, Act::Show}}, 1650,
+     {{100, 0, -1}, {1500, 0, -1}, {1600, 0, -1}}},
     {"ZeroDelaysFollowTheView", {0, 0, 0}, 0, false, {{30, Act::Show}, {70, Act::Show}}, 100,
      {{0, 0, -1}, {30, 0, -1}, {70, 0, -1}}},
 };

@@ -5,6 +5,10 @@ namespace {
 
 std::chrono::milliseconds Ms(int milliseconds) { return std::chrono::milliseconds(milliseconds); }
 
+// How far the view may fall behind the file's timing and still catch up. Beyond it (a long stall,
+// or a view that cannot keep up at all) playback goes on from the present moment.
+constexpr std::chrono::milliseconds kMaxCatchUp{1000};
+
 }  // namespace
 
 void SteadyClockTime::WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
@@ -108,12 +112,16 @@ void AnimationClock::Play(Lock& lock, int generation, const AnimationTiming& tim
         deadline += Ms(delay);
         if (!WaitUntil(lock, generation, deadline)) return;
         // Back-pressure: the next request only after the view has shown this one.
-        while (state_.framesShown == shownBefore) {
-            if (Interrupted(generation)) return;
-            WaitForChange(lock);
+        if (state_.framesShown == shownBefore) {
+            while (state_.framesShown == shownBefore) {
+                if (Interrupted(generation)) return;
+                WaitForChange(lock);
+            }
+            // A view that fell behind catches up: the next frames follow as soon as each is shown
+            // until the schedule is met again. Time lost beyond kMaxCatchUp is given up instead.
+            const ClockTime::TimePoint now = time_.Now();
+            if (now - deadline > kMaxCatchUp) deadline = now;
         }
-        const ClockTime::TimePoint now = time_.Now();
-        if (now > deadline) deadline = now;
     }
 }
 

@@ -8,8 +8,9 @@
 // on the state's condition variable, so a pause, a clear or a new file wakes the clock at once
 // instead of after a polling interval. Back-pressure: after asking for a frame the clock waits until
 // the view has shown it, so at most one request is in flight; slow decoding lowers the frame rate
-// instead of flooding the queue, and a late frame moves the following deadlines instead of causing a
-// burst of catch-up requests.
+// instead of flooding the queue. A view that was held up for a moment catches up (the following
+// frames are asked for as soon as each is shown) so the animation keeps its timing over any length
+// of time; after more than a second behind, the schedule starts again from the present.
 //
 // Time and the posting of requests are injected, so tests run the clock against a virtual time.
 #include "ViewerState.h"
