@@ -4,6 +4,8 @@
 // waits end as soon as the awaited frame is there.
 #include "CommandTable.h"
 #include "FrameFixture.h"
+#include "SettingsSchema.h"
+#include "SettingsStore.h"
 #include "StatusTexts.h"
 #include "ViewerCommand.h"
 #include "ViewerState.h"
@@ -157,6 +159,10 @@ TEST_F(AnimationPlaybackTest, OnePlayStopsOnTheLastFrameUntilResumed) {
     EXPECT_EQ(state.animationPaused, 0);
     ASSERT_TRUE(WaitFor([&] { return state.animationPaused == 1; }));
     EXPECT_EQ(state.currentFrame, 2);
+
+    Key(Qt::Key_F5);  // Refresh lifts the stop too
+    EXPECT_EQ(state.animationPaused, 0);
+    ASSERT_TRUE(WaitFor([&] { return state.animationPaused == 1; }));
 }
 
 TEST_F(AnimationPlaybackTest, RequestsForAnotherAnimationAreDropped) {
@@ -202,6 +208,14 @@ TEST_F(AnimationPlaybackTest, LongAnimationsCarryAProgressLine) {
         Key(Qt::Key_Space);
         ASSERT_TRUE(WaitFor([&] { return state.currentFrame == (k + 1) % 9; }));
     }
+
+    // "DisableProgress" turns the bar off from the next load on.
+    ASSERT_TRUE(WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "DisableProgress", "true"));
+    const std::string other = MakeGif("other.gif", nine, 0);
+    frame->OpenFile(other);
+    const PixelImage& pixels = frame->View()->Pixels();
+    const Pixel* last = pixels.pixels + static_cast<std::size_t>(pixels.height - 1) * pixels.width;
+    EXPECT_EQ(ColourOf(last[0]), 0xFF0000u);
 }
 
 TEST_F(AnimationPlaybackTest, ZoomingKeepsPlayingAtTheNewZoom) {
