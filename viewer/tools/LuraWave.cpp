@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 namespace brivel {
 namespace {
@@ -53,6 +55,11 @@ PixelImage PixelsFromLuraWaveBitmap(const std::uint8_t* block, std::size_t size,
 }
 
 const LuraWaveModule* BindLuraWaveModule(const std::string& libraryPath) {
+    // Bindings stay for the whole run, like the libraries; binding a file again gives the same one.
+    static std::mutex lock;
+    static std::map<std::string, LuraWaveModule> bound;
+    std::lock_guard guard(lock);
+    if (const auto it = bound.find(libraryPath); it != bound.end()) return &it->second;
     void* library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) return nullptr;
     auto read = reinterpret_cast<ReadLuRaWaveFunction>(dlsym(library, "ReadLuRaWave"));
@@ -60,7 +67,7 @@ const LuraWaveModule* BindLuraWaveModule(const std::string& libraryPath) {
         dlclose(library);
         return nullptr;
     }
-    return new LuraWaveModule{read};  // kept for the whole run, like the library
+    return &bound.emplace(libraryPath, LuraWaveModule{read}).first->second;
 }
 
 const LuraWaveModule* TheLuraWaveModule() {

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 
 namespace brivel {
 namespace {
@@ -109,6 +111,11 @@ long long VideoFrameCount(int durationMs, int frameRate100) {
 }
 
 const VideoModule* BindVideoModule(const std::string& libraryPath) {
+    // Bindings stay for the whole run, like the libraries; binding a file again gives the same one.
+    static std::mutex lock;
+    static std::map<std::string, VideoModule> bound;
+    std::lock_guard guard(lock);
+    if (const auto it = bound.find(libraryPath); it != bound.end()) return &it->second;
     void* library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) return nullptr;
     VideoModule module;
@@ -120,7 +127,7 @@ const VideoModule* BindVideoModule(const std::string& libraryPath) {
         dlclose(library);
         return nullptr;
     }
-    return new VideoModule(module);  // kept for the whole run, like the library
+    return &bound.emplace(libraryPath, module).first->second;
 }
 
 const VideoModule* TheVideoModule() {
