@@ -8,6 +8,8 @@
 #include "Video.h"
 #include "ViewerState.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -32,6 +34,13 @@ double Percentile90(std::vector<double> values) {
     return values[values.size() * 9 / 10];
 }
 
+// CPU time of the whole process (the decoder's threads included), in milliseconds.
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -45,17 +54,19 @@ int DecodeAll(const VideoModule& module, const char* path) {
     }
     const double openMs = MsSince(start);
     std::vector<Pixel> frame(static_cast<std::size_t>(context->width) * context->height);
-    std::vector<double> calls;
+    std::vector<double> calls, cpu;
     for (;;) {
         const auto call = Clock::now();
+        const double cpuBefore = ProcessCpuMs();
         if (!module.decode(context, frame.data())) break;
         calls.push_back(MsSince(call));
+        cpu.push_back(ProcessCpuMs() - cpuBefore);
     }
     const double totalMs = MsSince(start);
     std::printf("module: %dx%d, %zu frames in %.0f ms (open %.1f ms): %.1f frames/s; one frame median %.2f ms, "
-                "90th percentile %.2f ms\n",
+                "90th percentile %.2f ms; CPU of all threads per frame median %.2f ms\n",
                 context->width, context->height, calls.size(), totalMs, openMs, calls.size() * 1000.0 / totalMs,
-                Median(calls), Percentile90(calls));
+                Median(calls), Percentile90(calls), Median(cpu));
     module.free(context);
     return calls.empty() ? 1 : 0;
 }

@@ -77,7 +77,15 @@ public:
     }
 
     [[nodiscard]] int Index() const { return index_; }
-    [[nodiscard]] const Pixel* Frame() const { return frame_.get(); }
+
+    // The frame just decoded becomes the canvas; the block that was shown until now is where the next
+    // frame is decoded. Both blocks have the frame's size. This hands the view a block the module
+    // does not write to without copying a whole frame each time.
+    void ExchangeWith(PixelImage& canvas) {
+        Pixel* decoded = frame_.release();
+        frame_.reset(canvas.pixels);
+        canvas.pixels = decoded;
+    }
 
 private:
     const VideoModule& module_;
@@ -96,7 +104,7 @@ PixelImage NextFrame(ViewerState& state) {
     auto* video = dynamic_cast<VideoAnimation*>(state.animationSource.get());
     if (!video || state.canvas.IsNull()) return {};
     if (!video->Advance(state.currentFrame)) return {};
-    CopyFrame(video->Frame(), state.canvas);
+    video->ExchangeWith(state.canvas);
     state.currentFrame = video->Index();
     return state.canvas;
 }

@@ -4,9 +4,10 @@
 // without it video is not offered and no frame is produced.
 //
 // A playing video is an animation like an animated GIF: its source (installed in ViewerState, freed
-// by ClearAnimation) holds the open context and its own frame buffer, which the module decodes into;
-// each frame is copied onto the animation's canvas, which the view shows and never frees. So the
-// view's block and the decoder's buffer are never the same memory.
+// by ClearAnimation) holds the open context and its own frame buffer, which the module decodes into.
+// A decoded frame becomes the animation's canvas, which the view shows and never frees, and the block
+// shown before becomes the source's buffer for the next frame. So the view's block is never the one
+// the module writes to, and no frame is copied.
 #include "BrivelVideoModule.h"
 #include "PixelImage.h"
 #include "ViewerState.h"
