@@ -6,6 +6,8 @@
 #include "FrameFixture.h"
 #include "Geometry.h"
 #include "OverlayText.h"
+#include "PropertiesReport.h"
+#include "PropertiesSources.h"
 #include "Video.h"
 #include "ViewerState.h"
 
@@ -67,6 +69,11 @@ TEST_F(VideoPlaybackTest, Mp4AndWebmPlayWithTheirFactsInTheOverlay) {
         EXPECT_TRUE(Lines("F: 25.00"));
         EXPECT_TRUE(Lines("(audio)"));
         ASSERT_TRUE(frame->RunCommand(cmd::Information));  // off again
+        // The properties report asks the playing source the same.
+        const std::string report =
+            BuildPropertiesReport(GatherPropertiesInputs(frame->View()->Pixels(), path, false, state), state).text;
+        for (const char* line : {"Animated: Yes\r\n", "Audio: Yes\r\n", "Duration: 1.0 s\r\n", "Frames/sec: 25.00\r\n"})
+            EXPECT_NE(report.find(line), std::string::npos) << line << " in " << report;
     }
     // A playing video wraps to its first frame after the last.
     ASSERT_TRUE(QTest::qWaitFor([&] { return state.currentFrame >= 20; }, kWaitMs));

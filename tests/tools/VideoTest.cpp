@@ -3,6 +3,7 @@
 // with ffmpeg's own conversion of the same file to BGRA.
 #include "TestSupport.h"
 #include "Video.h"
+#include "VideoFacts.h"
 #include "ViewerState.h"
 
 #include <gtest/gtest.h>
@@ -126,12 +127,15 @@ TEST_P(VideoKindsTest, FramesMatchFfmpegAndTheVideoLoops) {
     EXPECT_EQ(first.pixels, state.canvas.pixels);  // the animation's canvas, never the view's to free
     EXPECT_EQ(state.nativeDecode, 1);
     EXPECT_EQ(state.hasAlpha, 0);
-    const VideoFacts facts = LastVideoFacts();
-    EXPECT_EQ(facts.width, kWidth);
-    EXPECT_EQ(facts.height, kHeight);
-    EXPECT_EQ(facts.frameRate100, 2500);
-    EXPECT_EQ(facts.audioStream >= 0, kind.audio);
-    EXPECT_EQ(facts.frameCount, kFrames);
+    EXPECT_EQ(first.width, kWidth);
+    EXPECT_EQ(first.height, kHeight);
+    const auto* facts = dynamic_cast<const VideoFacts*>(state.animationSource.get());
+    ASSERT_NE(facts, nullptr);
+    EXPECT_EQ(facts->FrameRateHundredths(), 2500);
+    EXPECT_EQ(facts->HasAudio(), kind.audio);
+    // The container's length, which an audio stream may make a few milliseconds longer.
+    EXPECT_GE(facts->DurationMs(), 1000);
+    EXPECT_LT(facts->DurationMs(), 1040);
     EXPECT_EQ(state.frameCount, kFrames);
     EXPECT_EQ(FrameDelay(state, 0), 40);
     EXPECT_EQ(PlayCount(state), 0);
@@ -178,7 +182,9 @@ TEST_F(VideoSourceTest, AStreamOfUnknownLengthPlaysUntilDecodingEnds) {
     live.file = "live.webm";
     const std::string path = MakeVideo(dir, live, {"-f", "webm", "-live", "1"});
     ASSERT_FALSE(Open(path).IsNull());
-    EXPECT_EQ(LastVideoFacts().durationMs, 0);
+    const auto* facts = dynamic_cast<const VideoFacts*>(state.animationSource.get());
+    ASSERT_NE(facts, nullptr);
+    EXPECT_EQ(facts->DurationMs(), 0);
     EXPECT_EQ(state.frameCount, 0);
     std::vector<int> positions;
     for (int step = 0; step < kFrames + 3; ++step) {

@@ -1,6 +1,7 @@
 #include "Video.h"
 
 #include "ProgramPath.h"
+#include "VideoFacts.h"
 
 #include <dlfcn.h>
 
@@ -20,7 +21,14 @@ bool Resolve(void* library, const char* name, F& function) {
     return function != nullptr;
 }
 
-VideoFacts gLastFacts;
+// What an open context says about its stream.
+struct StreamFacts {
+    int width = 0, height = 0;
+    int audioStream = -1;      // -1: no audio
+    int durationMs = 0;        // 0: unknown
+    int frameRate100 = 0;      // frames per second x 100; 0: unknown
+    long long frameCount = 0;  // 0: unknown
+};
 
 struct ContextCloser {
     const VideoModule* module;
@@ -32,10 +40,9 @@ using ContextHandle = std::unique_ptr<BrivelVideoContext, ContextCloser>;
 
 // Opens `path` in `context` and takes its facts. False when the module refuses the file or its frame
 // size is not one the viewer can hold.
-bool OpenContext(const VideoModule& module, BrivelVideoContext* context, const std::string& path, VideoFacts& facts) {
+bool OpenContext(const VideoModule& module, BrivelVideoContext* context, const std::string& path, StreamFacts& facts) {
     if (module.open(path.c_str(), context) != 1) return false;
     if (!PixelSizeFits(context->width, context->height)) return false;
-    facts.open = true;
     facts.width = context->width;
     facts.height = context->height;
     facts.audioStream = context->audioStream;
@@ -46,16 +53,20 @@ bool OpenContext(const VideoModule& module, BrivelVideoContext* context, const s
 }
 
 // A playing video: the open context, the frame buffer the module decodes into, the position.
-class VideoAnimation final : public AnimationSource {
+class VideoAnimation final : public AnimationSource, public VideoFacts {
 public:
     VideoAnimation(const VideoModule& module, ContextHandle context, PixelBuffer frame, std::string path,
-                   const VideoFacts& facts)
+                   const StreamFacts& facts)
         : module_(module), context_(std::move(context)), frame_(std::move(frame)), path_(std::move(path)),
           facts_(facts) {}
 
     [[nodiscard]] int FrameDelay(int) const override { return VideoFrameDelay(facts_.frameRate100); }
     [[nodiscard]] int PlayCount() const override { return 0; }
     [[nodiscard]] bool DelaysVary() const override { return false; }
+
+    [[nodiscard]] bool HasAudio() const override { return facts_.audioStream >= 0; }
+    [[nodiscard]] int FrameRateHundredths() const override { return facts_.frameRate100; }
+    [[nodiscard]] int DurationMs() const override { return facts_.durationMs; }
 
     // The next frame into the frame buffer; `position` is where the viewer believes the video is.
     // False when the file cannot be read from its start again.
@@ -70,7 +81,7 @@ public:
         }
         // From the start: the end was reached, decoding failed, or the viewer asked for it.
         index_ = 0;
-        VideoFacts reopened;
+        StreamFacts reopened;
         if (!OpenContext(module_, context_.get(), path_, reopened)) return false;
         if (reopened.width != facts_.width || reopened.height != facts_.height) return false;
         return module_.decode(context_.get(), frame_.get()) != 0;
@@ -92,7 +103,7 @@ private:
     ContextHandle context_;
     PixelBuffer frame_;
     std::string path_;
-    VideoFacts facts_;
+    StreamFacts facts_;
     int index_ = 0;
 };
 
@@ -149,8 +160,6 @@ const VideoModule* TheVideoModule() {
 
 bool IsVideoAvailable() { return TheVideoModule() != nullptr; }
 
-VideoFacts LastVideoFacts() { return gLastFacts; }
-
 PixelImage OpenOrNextVideoFrame(const VideoModule* module, ViewerState& state, const std::string& path,
                                 bool animate) {
     if (!module) return {};
@@ -160,11 +169,10 @@ PixelImage OpenOrNextVideoFrame(const VideoModule* module, ViewerState& state, c
 
     ContextHandle context(module->alloc(), ContextCloser{module});
     if (!context) return {};
-    VideoFacts facts;
+    StreamFacts facts;
     if (!OpenContext(*module, context.get(), path, facts)) return {};
     PixelBuffer frame(AllocatePixels(facts.width, facts.height));
     if (!frame || module->decode(context.get(), frame.get()) == 0) return {};
-    gLastFacts = facts;
     state.hasAlpha = 0;
     state.nativeDecode = 1;
 

@@ -4,7 +4,8 @@
 // without it video is not offered and no frame is produced.
 //
 // A playing video is an animation like an animated GIF: its source (installed in ViewerState, freed
-// by ClearAnimation) holds the open context and its own frame buffer, which the module decodes into.
+// by ClearAnimation) holds the open context and its own frame buffer, which the module decodes into,
+// and answers the VideoFacts questions (audio, frame rate, length) of the overlay and the properties.
 // A decoded frame becomes the animation's canvas, which the view shows and never frees, and the block
 // shown before becomes the source's buffer for the next frame. So the view's block is never the one
 // the module writes to, and no frame is copied.
@@ -33,17 +34,6 @@ struct VideoModule {
 // the library search path. Null when there is none.
 [[nodiscard]] const VideoModule* TheVideoModule();
 [[nodiscard]] bool IsVideoAvailable();
-
-// What the viewer knows of the video opened last (for the overlay and the properties).
-struct VideoFacts {
-    bool open = false;        // a video was opened since the start
-    int width = 0, height = 0;
-    int audioStream = -1;     // -1: no audio
-    int durationMs = 0;
-    int frameRate100 = 0;     // frames per second x 100
-    long long frameCount = 0;  // durationMs x frameRate100 / 100000; 0 when unknown
-};
-[[nodiscard]] VideoFacts LastVideoFacts();
 
 // The display time of one frame: 100000 / rate when the rate is known, else 100 ms.
 [[nodiscard]] int VideoFrameDelay(int frameRate100);

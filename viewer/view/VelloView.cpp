@@ -10,7 +10,7 @@
 #include "SelectionMath.h"
 #include "SettingsSchema.h"
 #include "StatusTexts.h"
-#include "Video.h"
+#include "VideoFacts.h"
 #include "ViewerCommand.h"
 #include "ViewerSettings.h"
 #include "ViewerState.h"
@@ -524,10 +524,9 @@ OverlayFacts CVelloView::CurrentOverlayFacts() const {
     facts.animationPresent = state.animationPresent != 0;
     facts.pngColourType = state.pngColourType;
     facts.videoPlays = state.animationPresent && state.videoAnimation();
-    if (facts.videoPlays) {
-        const VideoFacts video = LastVideoFacts();
-        facts.frameRate100 = video.frameRate100;
-        facts.videoHasAudio = video.audioStream >= 0;
+    if (const auto* video = dynamic_cast<const VideoFacts*>(state.animationSource.get()); facts.videoPlays && video) {
+        facts.frameRate100 = video->FrameRateHundredths();
+        facts.videoHasAudio = video->HasAudio();
     }
     const ExifInfo& e = state.exif;
     facts.exif.present = e.IsExif;
