@@ -65,7 +65,8 @@ protected:
         if (event->type() == QEvent::Paint) {
             const int frame = TheViewerState().currentFrame;
             if (painted.empty() || painted.back().frame != frame)
-                painted.push_back({std::chrono::duration<double, std::milli>(Clock::now() - start_).count(), frame});
+                painted.push_back(
+                    {std::chrono::duration<double, std::milli>(Clock::now() - start_).count(), frame});
         }
         return false;
     }
@@ -128,8 +129,8 @@ int Play(const char* path, int seconds) {
 
     std::printf("%s: %d frames, delay of frame 0 %d ms, %zu frames painted in %d s\n", path, count, delays[0],
                 p.size(), seconds);
-    std::printf("  median period %.2f ms, median period / delay %.4f (%+.2f %%)\n", Median(periods), Median(ratios),
-                (Median(ratios) - 1) * 100);
+    std::printf("  median period %.2f ms, median period / delay %.4f (%+.2f %%)\n", Median(periods),
+                Median(ratios), (Median(ratios) - 1) * 100);
     if (!loops.empty())
         std::printf("  %zu whole loops: median %.1f ms against %.0f ms of delays (%+.3f %%)\n", loops.size(),
                     Median(loops), loopSum, (Median(loops) / loopSum - 1) * 100);
@@ -152,8 +153,8 @@ int MeasureIdle(const char* path, int seconds, bool pause) {
     Idle(seconds * 1000);
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     const double used = CpuSeconds() - cpu;
-    std::printf("%s %s: %.3f s of CPU in %.1f s: %.3f %% of one core\n", path, pause ? "paused" : "shown", used, wall,
-                100 * used / wall);
+    std::printf("%s %s: %.3f s of CPU in %.1f s: %.3f %% of one core\n", path, pause ? "paused" : "shown",
+                used, wall, 100 * used / wall);
     delete frame;
     return 0;
 }

@@ -63,10 +63,11 @@ int DecodeAll(const VideoModule& module, const char* path) {
         cpu.push_back(ProcessCpuMs() - cpuBefore);
     }
     const double totalMs = MsSince(start);
-    std::printf("module: %dx%d, %zu frames in %.0f ms (open %.1f ms): %.1f frames/s; one frame median %.2f ms, "
-                "90th percentile %.2f ms; CPU of all threads per frame median %.2f ms\n",
-                context->width, context->height, calls.size(), totalMs, openMs, calls.size() * 1000.0 / totalMs,
-                Median(calls), Percentile90(calls), Median(cpu));
+    std::printf(
+        "module: %dx%d, %zu frames in %.0f ms (open %.1f ms): %.1f frames/s; one frame median %.2f ms, "
+        "90th percentile %.2f ms; CPU of all threads per frame median %.2f ms\n",
+        context->width, context->height, calls.size(), totalMs, openMs, calls.size() * 1000.0 / totalMs,
+        Median(calls), Percentile90(calls), Median(cpu));
     module.free(context);
     return calls.empty() ? 1 : 0;
 }
@@ -83,8 +84,9 @@ int StepSource(const VideoModule& module, const char* path) {
         steps.push_back(MsSince(step));
     }
     const double totalMs = MsSince(start);
-    std::printf("source: %zu frames in %.0f ms: %.1f frames/s; one step median %.2f ms, 90th percentile %.2f ms\n",
-                steps.size() + 1, totalMs, (steps.size() + 1) * 1000.0 / totalMs, Median(steps), Percentile90(steps));
+    std::printf(
+        "source: %zu frames in %.0f ms: %.1f frames/s; one step median %.2f ms, 90th percentile %.2f ms\n",
+        steps.size() + 1, totalMs, (steps.size() + 1) * 1000.0 / totalMs, Median(steps), Percentile90(steps));
     ClearAnimation(state);
     return 0;
 }

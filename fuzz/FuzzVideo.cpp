@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BrivelVideoContext* context = AllocFFmpeg();
     if (!context) return 0;
     // Frames above four megapixels are legal but only spend the fuzzer's time filling memory.
-    if (OpenFFmpeg(path.c_str(), context) == 1 && static_cast<long long>(context->width) * context->height <= (1 << 22)) {
+    if (OpenFFmpeg(path.c_str(), context) == 1 &&
+        static_cast<long long>(context->width) * context->height <= (1 << 22)) {
         std::vector<std::uint32_t> frame(static_cast<std::size_t>(context->width) * context->height);
         for (int i = 0; i < 8 && DecodeFFmpeg(context, frame.data()); ++i) {
         }

@@ -124,8 +124,8 @@ bool Open(const char* path, BrivelVideoContext* context, DecoderState& state) {
     if (state.stream < 0) return false;
     if (!OpenDecoder(state)) return false;
     if (!FrameSizeFits(state.codec->width, state.codec->height)) return false;
-    if (av_image_check_size(static_cast<unsigned>(state.codec->width), static_cast<unsigned>(state.codec->height),
-                            0, nullptr) < 0)
+    if (av_image_check_size(static_cast<unsigned>(state.codec->width),
+                            static_cast<unsigned>(state.codec->height), 0, nullptr) < 0)
         return false;
     state.packet = av_packet_alloc();
     state.frame = av_frame_alloc();
@@ -146,9 +146,9 @@ bool Open(const char* path, BrivelVideoContext* context, DecoderState& state) {
 bool Convert(DecoderState& state, const BrivelVideoContext* context, void* pixels) {
     const AVFrame* frame = state.frame;
     if (frame->width < 1 || frame->height < 1) return false;
-    state.scaler = sws_getCachedContext(state.scaler, frame->width, frame->height,
-                                        static_cast<AVPixelFormat>(frame->format), context->width, context->height,
-                                        AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    state.scaler = sws_getCachedContext(
+        state.scaler, frame->width, frame->height, static_cast<AVPixelFormat>(frame->format), context->width,
+        context->height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!state.scaler) return false;
     const int* coefficients = sws_getCoefficients(frame->colorspace);
     const int fullRange = frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0;
@@ -163,11 +163,11 @@ bool Convert(DecoderState& state, const BrivelVideoContext* context, void* pixel
         return sws_scale(state.scaler, frame->data, frame->linesize, 0, frame->height, planes, strides) ==
                context->height;
     }
-    if (!state.padded[0] &&
-        av_image_alloc(state.padded, state.paddedStride, context->width, context->height, AV_PIX_FMT_BGRA, 64) < 0)
+    if (!state.padded[0] && av_image_alloc(state.padded, state.paddedStride, context->width, context->height,
+                                           AV_PIX_FMT_BGRA, 64) < 0)
         return false;
-    if (sws_scale(state.scaler, frame->data, frame->linesize, 0, frame->height, state.padded, state.paddedStride) !=
-        context->height)
+    if (sws_scale(state.scaler, frame->data, frame->linesize, 0, frame->height, state.padded,
+                  state.paddedStride) != context->height)
         return false;
     auto* out = static_cast<uint8_t*>(pixels);
     for (int y = 0; y < context->height; ++y)

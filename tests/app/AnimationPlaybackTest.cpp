@@ -95,7 +95,7 @@ TEST_F(AnimationPlaybackTest, AFrameChangesOnlyThePixels) {
     ASSERT_EQ(Watch(4).size(), 4u);
     EXPECT_EQ(frame->PaneText(kPanePath), QStringLiteral("marker"));  // no pane text per frame
     EXPECT_EQ(list.currentFileSets, listSteps);                       // the file list stays where it is
-    EXPECT_TRUE(frame->RecentFiles().Entries().empty());              // nothing is written to the recent files
+    EXPECT_TRUE(frame->RecentFiles().Entries().empty());  // nothing is written to the recent files
     EXPECT_EQ(frame->View()->FileSize(), size);
     EXPECT_EQ(frame->View()->TypeCode(), type);
     EXPECT_EQ(state.nativeDecode, 1);
@@ -108,8 +108,8 @@ TEST_F(AnimationPlaybackTest, AFrameChangesOnlyThePixels) {
 }
 
 TEST_F(AnimationPlaybackTest, PauseSpaceAndRestart) {
-    const std::vector<std::string> colours = {"red", "lime", "blue", "yellow", "cyan",
-                                              "magenta", "white", "black", "gray", "orange"};
+    const std::vector<std::string> colours = {"red",     "lime",  "blue",  "yellow", "cyan",
+                                              "magenta", "white", "black", "gray",   "orange"};
     const std::string gif = MakeGif("ten.gif", colours, 0);
     UseList({gif});
     frame->OpenFile(gif);

@@ -28,9 +28,10 @@ protected:
     // A one-second clip of ffmpeg's test pattern at 25 frames per second, with a tone.
     std::string MakeClip(const std::string& name, const std::vector<std::string>& codec) {
         const std::string path = dir.File(name);
-        std::vector<std::string> arguments = {"-v", "error", "-nostdin", "-y", "-f", "lavfi", "-i",
-                                              "testsrc=size=64x48:rate=25:duration=1", "-f", "lavfi", "-i",
-                                              "sine=duration=1"};
+        std::vector<std::string> arguments = {
+            "-v", "error", "-nostdin", "-y",
+            "-f", "lavfi", "-i",       "testsrc=size=64x48:rate=25:duration=1",
+            "-f", "lavfi", "-i",       "sine=duration=1"};
         arguments.insert(arguments.end(), codec.begin(), codec.end());
         arguments.push_back(path);
         EXPECT_EQ(test::RunProgram("/usr/bin/ffmpeg", arguments), 0);
@@ -39,7 +40,8 @@ protected:
 
     bool Lines(const char* text) const {
         const auto lines = DetailLines(frame->View()->CurrentOverlayFacts());
-        return std::any_of(lines.begin(), lines.end(), [&](const OverlayLine& line) { return line.text == text; });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const OverlayLine& line) { return line.text == text; });
     }
 };
 
@@ -51,8 +53,8 @@ TEST_F(VideoPlaybackTest, TheOpenDialogOffersVideos) {
 
 TEST_F(VideoPlaybackTest, Mp4AndWebmPlayWithTheirFactsInTheOverlay) {
     const std::string mp4 = MakeClip("clip.mp4", {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"});
-    const std::string webm =
-        MakeClip("clip.webm", {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus"});
+    const std::string webm = MakeClip(
+        "clip.webm", {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus"});
     UseList({mp4, webm});
     ViewerState& state = TheViewerState();
     for (const std::string& path : {mp4, webm}) {
@@ -71,8 +73,10 @@ TEST_F(VideoPlaybackTest, Mp4AndWebmPlayWithTheirFactsInTheOverlay) {
         ASSERT_TRUE(frame->RunCommand(cmd::Information));  // off again
         // The properties report asks the playing source the same.
         const std::string report =
-            BuildPropertiesReport(GatherPropertiesInputs(frame->View()->Pixels(), path, false, state), state).text;
-        for (const char* line : {"Animated: Yes\r\n", "Audio: Yes\r\n", "Duration: 1.0 s\r\n", "Frames/sec: 25.00\r\n"})
+            BuildPropertiesReport(GatherPropertiesInputs(frame->View()->Pixels(), path, false, state), state)
+                .text;
+        for (const char* line :
+             {"Animated: Yes\r\n", "Audio: Yes\r\n", "Duration: 1.0 s\r\n", "Frames/sec: 25.00\r\n"})
             EXPECT_NE(report.find(line), std::string::npos) << line << " in " << report;
     }
     // A playing video wraps to its first frame after the last.
@@ -88,8 +92,9 @@ TEST_F(VideoPlaybackTest, AnEditTakesTheVideoFrameOverAndLeavingEndsTheVideo) {
     ViewerState& state = TheViewerState();
     frame->OpenFile(mp4);
     ASSERT_TRUE(state.videoAnimation());
-    const EditOutcome outcome =
-        frame->View()->ApplyEdit([](PixelImage& image) { return CropImage(image, ImageRect{0, 0, 32, 24}); });
+    const EditOutcome outcome = frame->View()->ApplyEdit([](PixelImage& image) {
+        return CropImage(image, ImageRect{0, 0, 32, 24});
+    });
     ASSERT_EQ(outcome, EditOutcome::Replaced);
     EXPECT_FALSE(state.animationPresent);
     EXPECT_EQ(frame->View()->Pixels().width, 32);
@@ -105,7 +110,9 @@ TEST_F(VideoPlaybackTest, AnEditTakesTheVideoFrameOverAndLeavingEndsTheVideo) {
 
 TEST_F(VideoPlaybackTest, ARenamedPlaylistShowsNothing) {
     const std::string playlist = dir.File("list.mp4");
-    test::WriteFile(playlist, "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nhttp://127.0.0.1:9/x.ts\n#EXT-X-ENDLIST\n");
+    test::WriteFile(
+        playlist,
+        "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nhttp://127.0.0.1:9/x.ts\n#EXT-X-ENDLIST\n");
     UseList({playlist});
     frame->OpenFile(playlist);
     EXPECT_FALSE(TheViewerState().animationPresent);

@@ -65,7 +65,8 @@ TEST(LuraWaveBitmap, BothDepthsAtOddWidthsAreTurnedTopDownAndUnpadded) {
             ASSERT_FALSE(image.IsNull());
             for (int y = 0; y < height; ++y)
                 for (int x = 0; x < width; ++x)
-                    EXPECT_EQ(image.pixels[static_cast<std::size_t>(y) * width + x], Expected(x, y, bits)) << x << "," << y;
+                    EXPECT_EQ(image.pixels[static_cast<std::size_t>(y) * width + x], Expected(x, y, bits))
+                        << x << "," << y;
             FreeImage(image);
         }
 }
@@ -94,7 +95,8 @@ TEST(LuraWaveBitmap, RefusesWhatDoesNotHold) {
         SCOPED_TRACE(row.what);
         std::vector<std::uint8_t> block = MakeBitmap(row.width, row.height, row.bits);
         if (row.headerBits) block[14] = static_cast<std::uint8_t>(row.headerBits);
-        const std::size_t size = static_cast<std::size_t>(static_cast<long long>(block.size()) + row.sizeChange);
+        const std::size_t size =
+            static_cast<std::size_t>(static_cast<long long>(block.size()) + row.sizeChange);
         block.resize(std::max(block.size(), size));
         PixelImage image = PixelsFromLuraWaveBitmap(block.data(), size, row.width, row.height);
         EXPECT_EQ(!image.IsNull(), row.readable);
@@ -122,8 +124,8 @@ TEST(LuraWaveLibrary, ReadsBothDepthsThroughTheStandIn) {
     for (const auto& made : images) {
         SCOPED_TRACE(made.name);
         const std::string path = dir.File(made.name);
-        std::vector<std::string> arguments = {"-size", "9x5", "xc:", "-fx", "i*20/255", "-channel", "G", "-fx",
-                                              "j*40/255", "+channel"};
+        std::vector<std::string> arguments = {"-size",    "9x5", "xc:", "-fx",      "i*20/255",
+                                              "-channel", "G",   "-fx", "j*40/255", "+channel"};
         arguments.insert(arguments.end(), made.type.begin(), made.type.end());
         arguments.insert(arguments.end(), {"-compress", "None", "BMP3:" + path});
         ASSERT_EQ(test::RunProgram("/usr/bin/convert", arguments), 0);
@@ -137,7 +139,8 @@ TEST(LuraWaveLibrary, ReadsBothDepthsThroughTheStandIn) {
         ASSERT_EQ(image.width, 9);
         ASSERT_EQ(image.height, 5);
         ASSERT_EQ(oracle.size(), image.PixelCount());
-        for (std::size_t i = 0; i < oracle.size(); ++i) EXPECT_EQ(ColourOf(image.pixels[i]), ColourOf(oracle[i])) << i;
+        for (std::size_t i = 0; i < oracle.size(); ++i)
+            EXPECT_EQ(ColourOf(image.pixels[i]), ColourOf(oracle[i])) << i;
         FreeImage(image);
     }
     EXPECT_TRUE(ReadLuraWave(module, dir.File("missing.lwf")).IsNull());

@@ -9,8 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -50,15 +50,18 @@ const VideoKind kKinds[] = {
     {"H264", "h264.mp4", {"-c:v", "libx264", "-pix_fmt", "yuv420p"}, false},
     {"H264WithAudio", "h264-aac.mp4", {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac"}, true},
     {"Vp9", "vp9.webm", {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8"}, false},
-    {"Vp9WithAudio", "vp9-opus.webm", {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus"},
+    {"Vp9WithAudio",
+     "vp9-opus.webm",
+     {"-c:v", "libvpx-vp9", "-deadline", "realtime", "-cpu-used", "8", "-c:a", "libopus"},
      true},
 };
 
-std::string MakeVideo(const test::TempDir& dir, const VideoKind& kind, const std::vector<std::string>& extra = {}) {
+std::string MakeVideo(const test::TempDir& dir, const VideoKind& kind,
+                      const std::vector<std::string>& extra = {}) {
     const std::string path = dir.File(kind.file);
-    std::vector<std::string> arguments = {"-f", "lavfi", "-i",
-                                          "testsrc=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
-                                              ":rate=25:duration=1"};
+    std::vector<std::string> arguments = {
+        "-f", "lavfi", "-i",
+        "testsrc=size=" + std::to_string(kWidth) + "x" + std::to_string(kHeight) + ":rate=25:duration=1"};
     if (kind.audio) arguments.insert(arguments.end(), {"-f", "lavfi", "-i", "sine=frequency=440:duration=1"});
     arguments.insert(arguments.end(), kind.codec.begin(), kind.codec.end());
     arguments.insert(arguments.end(), extra.begin(), extra.end());
@@ -70,7 +73,8 @@ std::string MakeVideo(const test::TempDir& dir, const VideoKind& kind, const std
 // ffmpeg's frames of the file as BGRA, one vector per frame.
 std::vector<std::vector<Pixel>> OracleFrames(const test::TempDir& dir, const std::string& video) {
     const std::string raw = dir.File("oracle.bgra");
-    if (!Ffmpeg({"-i", video, "-map", "0:v:0", "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt", "bgra", raw}))
+    if (!Ffmpeg({"-i", video, "-map", "0:v:0", "-fps_mode", "passthrough", "-f", "rawvideo", "-pix_fmt",
+                 "bgra", raw}))
         return {};
     const std::string bytes = test::ReadFile(raw);
     const std::size_t frameBytes = static_cast<std::size_t>(kWidth) * kHeight * 4;
@@ -215,8 +219,9 @@ TEST_F(VideoSourceTest, OnlyLocalMp4AndMatroskaFilesAreRead) {
     ASSERT_TRUE(Ffmpeg({"-f", "lavfi", "-i", "testsrc=size=66x50:rate=25:duration=1", "-c:v", "libx264", "-f",
                         "mpegts", segment}));
     const std::string playlist = dir.File("playlist.mp4");
-    test::WriteFile(playlist, "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nsegment.ts\n"
-                              "#EXT-X-ENDLIST\n");
+    test::WriteFile(playlist,
+                    "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nsegment.ts\n"
+                    "#EXT-X-ENDLIST\n");
     ASSERT_TRUE(Ffmpeg({"-protocol_whitelist", "file", "-i", playlist, "-f", "null", "-"}));
     const std::string renamedStream = dir.File("stream.mp4");
     std::filesystem::copy_file(segment, renamedStream);
@@ -251,15 +256,16 @@ TEST(VideoArithmetic, FrameCountAndDelay) {
         long long frames;
         int delay;
     } rows[] = {
-        {10000, 2500, 250, 40},           // ten seconds at 25 fps
-        {1000, 0, 0, 100},                // no rate: 100 ms per frame, length unknown
-        {0, 2500, 0, 40},                 // no duration: plays until decoding ends
-        {7200000, 6000, 432000, 16},      // two hours at 60 fps: the product needs 64 bits
-        {1001, 2997, 29, 33},             // NTSC rate
+        {10000, 2500, 250, 40},       // ten seconds at 25 fps
+        {1000, 0, 0, 100},            // no rate: 100 ms per frame, length unknown
+        {0, 2500, 0, 40},             // no duration: plays until decoding ends
+        {7200000, 6000, 432000, 16},  // two hours at 60 fps: the product needs 64 bits
+        {1001, 2997, 29, 33},         // NTSC rate
         {INT32_MAX, 100000, 2147483647LL, 1},
     };
     for (const auto& row : rows) {
-        EXPECT_EQ(VideoFrameCount(row.durationMs, row.rate100), row.frames) << row.durationMs << " " << row.rate100;
+        EXPECT_EQ(VideoFrameCount(row.durationMs, row.rate100), row.frames)
+            << row.durationMs << " " << row.rate100;
         EXPECT_EQ(VideoFrameDelay(row.rate100), row.delay) << row.rate100;
     }
 }

@@ -24,7 +24,8 @@ public:
 
     TimePoint Now() override { return TimePoint(std::chrono::milliseconds(nowMs_.load())); }
 
-    void WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, TimePoint deadline) override {
+    void WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
+                   TimePoint deadline) override {
         if (deadline != TimePoint::max() && deadline <= Now()) return;
         deadline_ = deadline;
         seenChanges_ = signal_.Changes();
@@ -50,8 +51,10 @@ public:
                 std::lock_guard guard(signal_.Mutex());
                 const bool timed = deadline_ != TimePoint::max();
                 const long long next =
-                    timed ? std::chrono::duration_cast<std::chrono::milliseconds>(deadline_.time_since_epoch()).count()
-                          : LLONG_MAX;
+                    timed
+                        ? std::chrono::duration_cast<std::chrono::milliseconds>(deadline_.time_since_epoch())
+                              .count()
+                        : LLONG_MAX;
                 if (next > ms) {
                     if (ms > nowMs_) nowMs_ = ms;
                     return;
@@ -77,7 +80,9 @@ class ScriptedSource final : public AnimationSource {
 public:
     ScriptedSource(std::vector<int> delays, int plays) : delays_(std::move(delays)), plays_(plays) {}
     [[nodiscard]] int FrameDelay(int index) const override {
-        return index >= 0 && index < static_cast<int>(delays_.size()) ? delays_[static_cast<std::size_t>(index)] : 100;
+        return index >= 0 && index < static_cast<int>(delays_.size())
+                   ? delays_[static_cast<std::size_t>(index)]
+                   : 100;
     }
     [[nodiscard]] int PlayCount() const override { return plays_; }
 
@@ -108,7 +113,7 @@ void ShowNextFrame(ViewerState& state) {
 
 struct Post {
     long long atMs;
-    int animation;  // 0 for the first file, 1 for the one opened later
+    int animation;   // 0 for the first file, 1 for the one opened later
     int frameShown;  // what the view showed for it; -1 when the view had not shown it yet
     bool operator==(const Post&) const = default;
 };
@@ -173,19 +178,27 @@ private:
 
     void Apply(const Action& action) {
         switch (action.act) {
-        case Act::Pause: state_.animationPaused = 1; break;
-        case Act::Resume: state_.animationPaused = 0; break;
-        case Act::Restart:  // the view's Restart: past the last frame, then the advance wraps to 0
-            state_.currentFrame = static_cast<int>(state_.frameCount);
-            ShowNextFrame(state_);
-            break;
-        case Act::Show: ShowNextFrame(state_); break;
-        case Act::NewFile:
-            ClearAnimation(state_);
-            StartAnimation(state_, action.delays, 0);
-            generations_.push_back(state_.animationGeneration);
-            break;
-        case Act::Clear: ClearAnimation(state_); break;
+            case Act::Pause:
+                state_.animationPaused = 1;
+                break;
+            case Act::Resume:
+                state_.animationPaused = 0;
+                break;
+            case Act::Restart:  // the view's Restart: past the last frame, then the advance wraps to 0
+                state_.currentFrame = static_cast<int>(state_.frameCount);
+                ShowNextFrame(state_);
+                break;
+            case Act::Show:
+                ShowNextFrame(state_);
+                break;
+            case Act::NewFile:
+                ClearAnimation(state_);
+                StartAnimation(state_, action.delays, 0);
+                generations_.push_back(state_.animationGeneration);
+                break;
+            case Act::Clear:
+                ClearAnimation(state_);
+                break;
         }
     }
 
@@ -207,36 +220,81 @@ TEST_P(AnimationClockTest, PostsTheExpectedRequests) {
 }
 
 const ClockCase kCases[] = {
-    {"PlaysForeverAtTheFilesDelays", {100, 200, 300}, 0, true, {}, 1000,
+    {"PlaysForeverAtTheFilesDelays",
+     {100, 200, 300},
+     0,
+     true,
+     {},
+     1000,
      {{100, 0, 1}, {300, 0, 2}, {600, 0, 0}, {700, 0, 1}, {900, 0, 2}}},
-    {"OnePlayStopsOnTheLastFrame", {100, 100, 100}, 1, true, {}, 2000,
-     {{100, 0, 1}, {200, 0, 2}}, 1},
-    {"ThreePlaysStopOnTheLastFrameOfTheThird", {50, 50}, 3, true, {}, 2000,
-     {{50, 0, 1}, {100, 0, 0}, {150, 0, 1}, {200, 0, 0}, {250, 0, 1}}, 1},
+    {"OnePlayStopsOnTheLastFrame", {100, 100, 100}, 1, true, {}, 2000, {{100, 0, 1}, {200, 0, 2}}, 1},
+    {"ThreePlaysStopOnTheLastFrameOfTheThird",
+     {50, 50},
+     3,
+     true,
+     {},
+     2000,
+     {{50, 0, 1}, {100, 0, 0}, {150, 0, 1}, {200, 0, 0}, {250, 0, 1}},
+     1},
     // The frame on screen keeps its time; nothing is asked for while paused; resuming goes on at once.
-    {"PauseAndResume", {100, 100, 100}, 0, true, {{150, Act::Pause}, {500, Act::Resume}}, 700,
+    {"PauseAndResume",
+     {100, 100, 100},
+     0,
+     true,
+     {{150, Act::Pause}, {500, Act::Resume}},
+     700,
      {{100, 0, 1}, {500, 0, 2}, {600, 0, 0}, {700, 0, 1}}},
-    {"ResumingAfterTheLastPlayStartsAnotherRound", {100, 100}, 1, true, {{1000, Act::Resume}}, 1200,
-     {{100, 0, 1}, {1000, 0, 0}, {1100, 0, 1}}, 1},
+    {"ResumingAfterTheLastPlayStartsAnotherRound",
+     {100, 100},
+     1,
+     true,
+     {{1000, Act::Resume}},
+     1200,
+     {{100, 0, 1}, {1000, 0, 0}, {1100, 0, 1}},
+     1},
     // After a restart the next request is for the frame after the first one.
-    {"RestartIsFollowed", {100, 200, 300, 400}, 0, true, {{250, Act::Restart}}, 800,
+    {"RestartIsFollowed",
+     {100, 200, 300, 400},
+     0,
+     true,
+     {{250, Act::Restart}},
+     800,
      {{100, 0, 1}, {300, 0, 1}, {500, 0, 2}, {800, 0, 3}}},
     // The request for the old file is never posted; the new file's first request comes after its own
     // first delay, counted from the change.
-    {"NewFileDuringAFiveSecondDelay", {5000, 5000}, 0, true, {{1000, Act::NewFile, {40, 40}}}, 1100,
+    {"NewFileDuringAFiveSecondDelay",
+     {5000, 5000},
+     0,
+     true,
+     {{1000, Act::NewFile, {40, 40}}},
+     1100,
      {{1040, 1, 1}, {1080, 1, 0}}},
     {"ClearedAnimationPostsNothingMore", {100, 100}, 0, true, {{150, Act::Clear}}, 10000, {{100, 0, 1}}},
     // One request in flight: nothing is asked for until the view has shown the last request. Then
     // the view catches up with the file's timing (the requests of 300 and 400 ms come as soon as each
     // frame is shown) and the schedule goes on from where it was.
-    {"SlowViewHoldsTheNextRequestThenCatchesUp", {100, 100, 100}, 0, false,
-     {{400, Act::Show}, {450, Act::Show}, {470, Act::Show}, {480, Act::Show}}, 650,
+    {"SlowViewHoldsTheNextRequestThenCatchesUp",
+     {100, 100, 100},
+     0,
+     false,
+     {{400, Act::Show}, {450, Act::Show}, {470, Act::Show}, {480, Act::Show}},
+     650,
      {{100, 0, -1}, {400, 0, -1}, {450, 0, -1}, {470, 0, -1}, {500, 0, -1}}},
     // More than a second behind: the lost time is given up and the timing restarts from the moment
     // the view has shown the frame.
-    {"AStallOfMoreThanASecondIsGivenUp", {100, 100, 100}, 0, false, {{1500, Act::Show}, {1550, Act::Show}}, 1650,
+    {"AStallOfMoreThanASecondIsGivenUp",
+     {100, 100, 100},
+     0,
+     false,
+     {{1500, Act::Show}, {1550, Act::Show}},
+     1650,
      {{100, 0, -1}, {1500, 0, -1}, {1600, 0, -1}}},
-    {"ZeroDelaysFollowTheView", {0, 0, 0}, 0, false, {{30, Act::Show}, {70, Act::Show}}, 100,
+    {"ZeroDelaysFollowTheView",
+     {0, 0, 0},
+     0,
+     false,
+     {{30, Act::Show}, {70, Act::Show}},
+     100,
      {{0, 0, -1}, {30, 0, -1}, {70, 0, -1}}},
 };
 
@@ -260,9 +318,7 @@ TEST(AnimationClock, StopsPromptlyWhateverItWaitsFor) {
 TEST(AnimationGeneration, StartsAtOneAndSkipsZeroWhenItWraps) {
     ViewerState state;
     EXPECT_EQ(state.animationGeneration, 1);
-    const struct {
-        int from, to;
-    } steps[] = {{1, 2}, {41, 42}, {INT_MAX, INT_MIN}, {-2, -1}, {-1, 1}};
+    const struct { int from, to; } steps[] = {{1, 2}, {41, 42}, {INT_MAX, INT_MIN}, {-2, -1}, {-1, 1}};
     for (const auto& step : steps) EXPECT_EQ(NextGeneration(step.from), step.to) << step.from;
 }
 

@@ -16,7 +16,9 @@ constexpr std::size_t kHeaderBytes = 40;
 constexpr std::size_t kPaletteBytes = 256 * 4;
 
 // Row length rounded up to a multiple of 4 bytes, as bitmaps store rows.
-std::uint64_t PaddedRow(std::uint64_t bytes) { return (bytes + 3) & ~std::uint64_t{3}; }
+std::uint64_t PaddedRow(std::uint64_t bytes) {
+    return (bytes + 3) & ~std::uint64_t{3};
+}
 
 }  // namespace
 
@@ -46,7 +48,8 @@ PixelImage PixelsFromLuraWaveBitmap(const std::uint8_t* block, std::size_t size,
         Pixel* out = image.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
         if (bitCount == 24) {
             for (int x = 0; x < width; ++x, in += 3)
-                out[x] = static_cast<Pixel>(in[0]) | static_cast<Pixel>(in[1]) << 8 | static_cast<Pixel>(in[2]) << 16;
+                out[x] = static_cast<Pixel>(in[0]) | static_cast<Pixel>(in[1]) << 8 |
+                         static_cast<Pixel>(in[2]) << 16;
         } else {
             for (int x = 0; x < width; ++x) std::memcpy(&out[x], palette + 4u * in[x], 4);
         }
@@ -79,7 +82,9 @@ const LuraWaveModule* TheLuraWaveModule() {
     return module;
 }
 
-bool IsLuraWaveAvailable() { return TheLuraWaveModule() != nullptr; }
+bool IsLuraWaveAvailable() {
+    return TheLuraWaveModule() != nullptr;
+}
 
 PixelImage ReadLuraWave(const LuraWaveModule* module, const std::string& path) {
     if (!module) return {};
@@ -94,6 +99,8 @@ PixelImage ReadLuraWave(const LuraWaveModule* module, const std::string& path) {
     return image;
 }
 
-PixelImage ReadLuraWave(const std::string& path) { return ReadLuraWave(TheLuraWaveModule(), path); }
+PixelImage ReadLuraWave(const std::string& path) {
+    return ReadLuraWave(TheLuraWaveModule(), path);
+}
 
 }  // namespace brivel

@@ -25,7 +25,8 @@ struct LuraWaveModule {
 // alpha 0, 8-bit pixels as their 4-byte palette entry. The depth is the header's bit count (24 or 8);
 // the block must hold the header, the palette of an 8-bit image and every padded row of a width x
 // height image. Null otherwise.
-[[nodiscard]] PixelImage PixelsFromLuraWaveBitmap(const std::uint8_t* block, std::size_t size, int width, int height);
+[[nodiscard]] PixelImage PixelsFromLuraWaveBitmap(const std::uint8_t* block, std::size_t size, int width,
+                                                  int height);
 
 // Reads a file through the library and converts its bitmap; the library's block is freed in every
 // case. Null when the library is missing, refuses the file, or hands back a bitmap that does not hold.

@@ -40,7 +40,8 @@ using ContextHandle = std::unique_ptr<BrivelVideoContext, ContextCloser>;
 
 // Opens `path` in `context` and takes its facts. False when the module refuses the file or its frame
 // size is not one the viewer can hold.
-bool OpenContext(const VideoModule& module, BrivelVideoContext* context, const std::string& path, StreamFacts& facts) {
+bool OpenContext(const VideoModule& module, BrivelVideoContext* context, const std::string& path,
+                 StreamFacts& facts) {
     if (module.open(path.c_str(), context) != 1) return false;
     if (!PixelSizeFits(context->width, context->height)) return false;
     facts.width = context->width;
@@ -57,7 +58,10 @@ class VideoAnimation final : public AnimationSource, public VideoFacts {
 public:
     VideoAnimation(const VideoModule& module, ContextHandle context, PixelBuffer frame, std::string path,
                    const StreamFacts& facts)
-        : module_(module), context_(std::move(context)), frame_(std::move(frame)), path_(std::move(path)),
+        : module_(module),
+          context_(std::move(context)),
+          frame_(std::move(frame)),
+          path_(std::move(path)),
           facts_(facts) {}
 
     [[nodiscard]] int FrameDelay(int) const override { return VideoFrameDelay(facts_.frameRate100); }
@@ -122,7 +126,9 @@ PixelImage NextFrame(ViewerState& state) {
 
 }  // namespace
 
-int VideoFrameDelay(int frameRate100) { return frameRate100 > 0 ? 100000 / frameRate100 : 100; }
+int VideoFrameDelay(int frameRate100) {
+    return frameRate100 > 0 ? 100000 / frameRate100 : 100;
+}
 
 long long VideoFrameCount(int durationMs, int frameRate100) {
     if (durationMs <= 0 || frameRate100 <= 0) return 0;
@@ -138,10 +144,10 @@ const VideoModule* BindVideoModule(const std::string& libraryPath) {
     void* library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) return nullptr;
     VideoModule module;
-    const bool complete = Resolve(library, "AllocFFmpeg", module.alloc) && Resolve(library, "FreeFFmpeg", module.free) &&
-                          Resolve(library, "OpenFFmpeg", module.open) &&
-                          Resolve(library, "DecodeFFmpeg", module.decode) &&
-                          Resolve(library, "SeekFFmpeg", module.seek) && Resolve(library, "CloseFFmpeg", module.close);
+    const bool complete =
+        Resolve(library, "AllocFFmpeg", module.alloc) && Resolve(library, "FreeFFmpeg", module.free) &&
+        Resolve(library, "OpenFFmpeg", module.open) && Resolve(library, "DecodeFFmpeg", module.decode) &&
+        Resolve(library, "SeekFFmpeg", module.seek) && Resolve(library, "CloseFFmpeg", module.close);
     if (!complete) {
         dlclose(library);
         return nullptr;
@@ -158,7 +164,9 @@ const VideoModule* TheVideoModule() {
     return module;
 }
 
-bool IsVideoAvailable() { return TheVideoModule() != nullptr; }
+bool IsVideoAvailable() {
+    return TheVideoModule() != nullptr;
+}
 
 PixelImage OpenOrNextVideoFrame(const VideoModule* module, ViewerState& state, const std::string& path,
                                 bool animate) {

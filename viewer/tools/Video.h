@@ -48,8 +48,8 @@ struct VideoModule {
 // Otherwise opens the file: with `animate` (and more than one frame) it starts a video animation and
 // returns the canvas with the first frame; without, the first frame as a new block for the caller.
 // Sets nativeDecode and clears hasAlpha. Null when the module is missing or refuses the file.
-[[nodiscard]] PixelImage OpenOrNextVideoFrame(const VideoModule* module, ViewerState& state, const std::string& path,
-                                              bool animate);
+[[nodiscard]] PixelImage OpenOrNextVideoFrame(const VideoModule* module, ViewerState& state,
+                                              const std::string& path, bool animate);
 // The same with the viewer's module and state.
 [[nodiscard]] PixelImage OpenOrNextVideoFrame(const std::string& path, bool animate);
 

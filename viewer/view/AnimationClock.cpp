@@ -3,7 +3,9 @@
 namespace brivel {
 namespace {
 
-std::chrono::milliseconds Ms(int milliseconds) { return std::chrono::milliseconds(milliseconds); }
+std::chrono::milliseconds Ms(int milliseconds) {
+    return std::chrono::milliseconds(milliseconds);
+}
 
 // How far the view may fall behind the file's timing and still catch up. Beyond it (a long stall,
 // or a view that cannot keep up at all) playback goes on from the present moment.
@@ -24,7 +26,9 @@ AnimationClock::AnimationClock(ViewerState& state, ClockTime& time, FrameRequest
     thread_ = std::thread([this] { Run(); });
 }
 
-AnimationClock::~AnimationClock() { Stop(); }
+AnimationClock::~AnimationClock() {
+    Stop();
+}
 
 void AnimationClock::Stop() {
     {

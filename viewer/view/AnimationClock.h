@@ -31,14 +31,16 @@ public:
     [[nodiscard]] virtual TimePoint Now() = 0;
     // Waits on `wake`, whose mutex `lock` holds, until `deadline` passes or the condition is
     // notified; may return early. TimePoint::max() waits for a notification only.
-    virtual void WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, TimePoint deadline) = 0;
+    virtual void WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
+                           TimePoint deadline) = 0;
 };
 
 // The real clock: std::chrono::steady_clock, which never jumps with the wall clock.
 class SteadyClockTime final : public ClockTime {
 public:
     [[nodiscard]] TimePoint Now() override { return std::chrono::steady_clock::now(); }
-    void WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock, TimePoint deadline) override;
+    void WaitUntil(std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
+                   TimePoint deadline) override;
 };
 
 // Receives each frame request with the generation of the animation it belongs to. Called on the

@@ -42,6 +42,8 @@ constexpr CommandBinding kBindings[] = {
 
 }  // namespace
 
-CommandGroup AnimationCommands() { return kBindings; }
+CommandGroup AnimationCommands() {
+    return kBindings;
+}
 
 }  // namespace brivel
