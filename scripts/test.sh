@@ -18,7 +18,9 @@ cmake -S . -B build-asan -G Ninja -DBRIVEL_WERROR=ON -DBRIVEL_SANITIZE=ON -DBRIV
       -DBRIVEL_TESTS=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j "$jobs"
 # Each test gets the leak suppressions of tests/support/lsan.supp (system libraries' own caches).
-(cd build-asan && ASAN_OPTIONS=detect_leaks=1 ctest -j "$jobs" --timeout 900)
+# GCC 12's sanitizer records a bogus dynamic TLS range when libheif's decoding threads end, and the
+# leak check then crashes scanning it; without the __tls_get_addr hook it scans static TLS only.
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 ctest -j "$jobs" --timeout 900)
 
 # The image plug-ins are optional: the viewer and the plug-in loader must build and pass their tests
 # with all four switched off (only those targets; the cases of the missing plug-ins skip).
