@@ -15,6 +15,7 @@
 #include "SettingsStore.h"
 #include "StatusTexts.h"
 #include "ViewerCommand.h"
+#include "ViewerJoystick.h"
 #include "ViewerSettings.h"
 #include "ViewerState.h"
 #include "ZoomMath.h"
@@ -185,9 +186,11 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(view_, &CVelloView::selectionChanged, this, &CMainFrame::RefreshCommandStates);
     UpdateCommandStates();
     view_->setFocus();
+    joystick_ = StartViewerJoystick(*this);
 }
 
 CMainFrame::~CMainFrame() {
+    joystick_.reset();  // the thread posts to this window: it ends before anything here goes
     // The worker goes first: nothing may decode for a view and a state that are about to go.
     SetViewPrefetch(nullptr);
     prefetch_->Stop();
@@ -500,8 +503,6 @@ bool CMainFrame::RunFrameCommand(int id) {
         statusWanted_ = !statusWanted_;
         if (!state.fullscreen) statusBar()->setVisible(statusWanted_);
         return true;
-    case cmd::UseJoystick: state.useJoystick = !state.useJoystick; return true;
-    case cmd::UseGestures: state.useGestures = !state.useGestures; return true;
     case cmd::NoEffect: return true;
     default: return false;
     }
@@ -518,23 +519,15 @@ bool CMainFrame::event(QEvent* event) {
 }
 
 void CMainFrame::HandleViewerCommand(int id, long long extra) {
-    switch (id) {
-    case cmd::First: case cmd::NextOrFrame: case cmd::Previous: case cmd::PaddleNext:
-    case cmd::PaddlePrevious: case cmd::NextImage: case cmd::Random: case cmd::PreviousRandom:
-        Navigate(id);
-        return;
-    case cmd::Fullscreen: ToggleFullscreen(); return;
-    case cmd::Exit: Exit(); return;
-    case cmd::JpegRotate90: case cmd::JpegRotate180: case cmd::JpegRotate270: case cmd::JpegRotate360:
-    case cmd::JpegRotateAuto: case cmd::JpegFlipVertical: case cmd::JpegFlipHorizontal:
-        RunBoundCommand(id, extra);  // the lossless JPEG commands
-        return;
-    case cmd::ZoomIn: case cmd::ZoomOut: case cmd::ZoomInTwice: case cmd::ZoomOutTwice:
-        SendViewCommand(id, 0);
-        return;
-    case 0: case cmd::Nothing: return;
-    default: SendViewCommand(id, extra); return;
-    }
+    if (id == 0 || id == cmd::Nothing) return;
+    // Posted commands (gamepad buttons, gestures, animation ticks) run as from the menu: through their
+    // enabling rule, so none can run in a state it was never meant for. The zoom steps ignore the
+    // extra value.
+    if (id == cmd::ZoomIn || id == cmd::ZoomOut || id == cmd::ZoomInTwice || id == cmd::ZoomOutTwice) extra = 0;
+    if (FindCommand(id))
+        RunCommand(id, extra);
+    else
+        SendViewCommand(id, extra);
 }
 
 void CMainFrame::keyPressEvent(QKeyEvent* event) {

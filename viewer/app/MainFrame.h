@@ -5,6 +5,7 @@
 #include "CommandBinding.h"
 #include "CommandTable.h"
 #include "ImageFileList.h"
+#include "JoystickPoller.h"
 #include "PrefetchCache.h"
 #include "RecentFiles.h"
 #include "VelloDoc.h"
@@ -183,6 +184,7 @@ private:
     std::unique_ptr<PrefetchCache> prefetch_;
     ImageFileList::Step travel_ = ImageFileList::Step::Next;  // the direction of the last step
     bool prefetchQueued_ = false;
+    std::unique_ptr<JoystickPoller> joystick_;  // the gamepad thread; stopped first when the frame goes
 };
 
 }  // namespace brivel

@@ -75,13 +75,16 @@ CVelloView::CVelloView(CVelloDoc& document, ViewHost& host, QWidget* parent)
       document_(document),
       host_(host),
       services_(TheImageServices()),
-      tracker_(document, *this) {
+      tracker_(document, *this),
+      gestures_([this](bool shown) { shown ? viewport()->setCursor(Qt::ArrowCursor) : RestoreCursor(); }) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);  // the selection's cursors follow the mouse
+    setContextMenuPolicy(Qt::PreventContextMenu);  // the right button draws gestures
+    viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
     setFocusPolicy(Qt::StrongFocus);
     ViewerState& state = TheViewerState();
     state.view = this;
@@ -549,18 +552,24 @@ void CVelloView::paintEvent(QPaintEvent*) {
 
 void CVelloView::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (tracker_.MousePress(at, event->button()) || StartPanning(at, event->button())) return;
+    if (tracker_.MousePress(at, event->button()) || gestures_.MousePress(event->button()) ||
+        StartPanning(at, event->button()))
+        return;
     QAbstractScrollArea::mousePressEvent(event);
 }
 
 void CVelloView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (tracker_.MouseMove(at, event->buttons()) || ContinuePanning(at, event->buttons())) return;
+    if (tracker_.MouseMove(at, event->buttons()) || gestures_.MouseMove(at, event->buttons()) ||
+        ContinuePanning(at, event->buttons()))
+        return;
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 void CVelloView::mouseReleaseEvent(QMouseEvent* event) {
-    if (tracker_.MouseRelease(event->position().toPoint(), event->button()) || EndPanning(event->button())) return;
+    if (tracker_.MouseRelease(event->position().toPoint(), event->button()) || gestures_.MouseRelease(event->button()) ||
+        EndPanning(event->button()))
+        return;
     QAbstractScrollArea::mouseReleaseEvent(event);
 }
 

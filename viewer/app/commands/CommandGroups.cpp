@@ -12,6 +12,7 @@ std::vector<CommandGroup> AllCommandGroups() {
         FileCommands(),
         ExternalCommands(),
         ToolCommands(),
+        InputCommands(),
     };
 }
 

@@ -27,6 +27,9 @@ namespace brivel {
 // Read Barcode, Perform OCR, Export to RIOT: the image handed to outside components.
 [[nodiscard]] CommandGroup ToolCommands();
 
+// Use Joystick and Use Mouse Gestures.
+[[nodiscard]] CommandGroup InputCommands();
+
 // All groups, in no particular order; an id is bound in at most one of them.
 [[nodiscard]] std::vector<CommandGroup> AllCommandGroups();
 

@@ -1,0 +1,151 @@
+// Pads and joysticks through SDL2: a device SDL knows as a game controller is a pad, whose buttons are
+// assembled into the pad button word; anything else is read as a classic joystick.
+#include "JoystickDevice.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <utility>
+
+namespace brivel {
+namespace {
+
+// The pad's controls and their bits in the button word.
+constexpr std::pair<SDL_GameControllerButton, std::uint16_t> kPadBits[] = {
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, padbit::DpadUp},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, padbit::DpadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, padbit::DpadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, padbit::DpadRight},
+    {SDL_CONTROLLER_BUTTON_START, padbit::Start},
+    {SDL_CONTROLLER_BUTTON_BACK, padbit::Back},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, padbit::LeftThumb},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, padbit::RightThumb},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, padbit::LeftShoulder},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, padbit::RightShoulder},
+    {SDL_CONTROLLER_BUTTON_A, padbit::A},
+    {SDL_CONTROLLER_BUTTON_B, padbit::B},
+    {SDL_CONTROLLER_BUTTON_X, padbit::X},
+    {SDL_CONTROLLER_BUTTON_Y, padbit::Y},
+};
+
+constexpr int kPadSlots = 4;  // pads are looked for among the first four devices
+
+// SDL's joystick and controller subsystems, held while a device exists. SDL counts its users, so
+// other parts of the process may use it at the same time.
+class SdlSession {
+public:
+    SdlSession() {
+        // Without this SDL installs handlers for SIGINT and SIGTERM, and the viewer would no longer
+        // end on Ctrl+C or kill.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        ready_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        if (ready_) {
+            // The thread polls; nobody drains SDL's event queue, so nothing may be queued there.
+            SDL_JoystickEventState(SDL_IGNORE);
+            SDL_GameControllerEventState(SDL_IGNORE);
+        }
+    }
+    ~SdlSession() {
+        if (ready_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+    SdlSession(const SdlSession&) = delete;
+    SdlSession& operator=(const SdlSession&) = delete;
+    [[nodiscard]] bool Ready() const { return ready_; }
+
+private:
+    bool ready_ = false;
+};
+
+class SdlPad : public JoystickDevice {
+public:
+    SdlPad(std::unique_ptr<SdlSession> session, int index, SDL_GameController* controller)
+        : session_(std::move(session)), index_(index), controller_(controller) {}
+    ~SdlPad() override { Close(); }
+
+    JoystickKind Kind() const override { return JoystickKind::Pad; }
+
+    std::optional<JoystickReading> Read() override {
+        SDL_GameControllerUpdate();
+        // An unplugged pad is looked for again at the same device index, never replaced by another kind.
+        if (!controller_ || !SDL_GameControllerGetAttached(controller_)) {
+            Close();
+            if (index_ < SDL_NumJoysticks() && SDL_IsGameController(index_)) controller_ = SDL_GameControllerOpen(index_);
+            if (!controller_) return std::nullopt;
+            SDL_GameControllerUpdate();
+        }
+        JoystickReading reading;
+        for (const auto& [button, bit] : kPadBits)
+            if (SDL_GameControllerGetButton(controller_, button)) reading.buttons |= bit;
+        reading.leftX = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
+        reading.rightX = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTX);
+        // SDL's vertical axes grow downwards; up is positive here.
+        reading.leftY = -static_cast<int>(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
+        reading.rightY = -static_cast<int>(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTY));
+        return reading;
+    }
+
+private:
+    void Close() {
+        if (controller_) SDL_GameControllerClose(controller_);
+        controller_ = nullptr;
+    }
+
+    std::unique_ptr<SdlSession> session_;  // declared first: closed last
+    int index_;
+    SDL_GameController* controller_;
+};
+
+class SdlClassicJoystick : public JoystickDevice {
+public:
+    SdlClassicJoystick(std::unique_ptr<SdlSession> session, int index) : session_(std::move(session)), index_(index) {}
+    ~SdlClassicJoystick() override { Close(); }
+
+    JoystickKind Kind() const override { return JoystickKind::Classic; }
+
+    std::optional<JoystickReading> Read() override {
+        if (!session_->Ready()) return std::nullopt;
+        SDL_JoystickUpdate();
+        if (!joystick_ || !SDL_JoystickGetAttached(joystick_)) {
+            Close();
+            if (index_ < SDL_NumJoysticks()) joystick_ = SDL_JoystickOpen(index_);
+            if (!joystick_) return std::nullopt;
+            SDL_JoystickUpdate();
+        }
+        JoystickReading reading;
+        const int buttons = std::min(SDL_JoystickNumButtons(joystick_), static_cast<int>(kJoystickButtonCount));
+        for (int b = 0; b < buttons; ++b)
+            if (SDL_JoystickGetButton(joystick_, b)) reading.buttons |= static_cast<std::uint16_t>(1u << b);
+        // Axes run -32768 .. 32767 with left and up negative: shifted, they are positions 0 .. 0xFFFF.
+        const int axes = SDL_JoystickNumAxes(joystick_);
+        if (axes > 0) reading.x = SDL_JoystickGetAxis(joystick_, 0) + 0x8000;
+        if (axes > 1) reading.y = SDL_JoystickGetAxis(joystick_, 1) + 0x8000;
+        return reading;
+    }
+
+private:
+    void Close() {
+        if (joystick_) SDL_JoystickClose(joystick_);
+        joystick_ = nullptr;
+    }
+
+    std::unique_ptr<SdlSession> session_;
+    int index_;
+    SDL_Joystick* joystick_ = nullptr;
+};
+
+}  // namespace
+
+std::unique_ptr<JoystickDevice> OpenJoystickDevice(int classicIndex) {
+    auto session = std::make_unique<SdlSession>();
+    if (session->Ready()) {
+        const int devices = std::min(SDL_NumJoysticks(), kPadSlots);
+        for (int index = 0; index < devices; ++index) {
+            if (!SDL_IsGameController(index)) continue;
+            if (SDL_GameController* controller = SDL_GameControllerOpen(index))
+                return std::make_unique<SdlPad>(std::move(session), index, controller);
+        }
+    }
+    return std::make_unique<SdlClassicJoystick>(std::move(session), classicIndex);
+}
+
+}  // namespace brivel
