@@ -28,7 +28,7 @@ public:
         int reads = 0;
         std::thread::id openedOn, closedOn;
     };
-    ScriptedDevice(JoystickKind kind, std::deque<std::optional<JoystickReading>> script, Log& log)
+    ScriptedDevice(JoystickKind kind, std::deque<std::optional<ControllerReading>> script, Log& log)
         : kind_(kind), script_(std::move(script)), log_(log) {
         std::lock_guard guard(log_.mutex);
         log_.openedOn = std::this_thread::get_id();
@@ -38,7 +38,7 @@ public:
         log_.closedOn = std::this_thread::get_id();
     }
     JoystickKind Kind() const override { return kind_; }
-    std::optional<JoystickReading> Read() override {
+    std::optional<ControllerReading> Read() override {
         {
             std::lock_guard guard(log_.mutex);
             ++log_.reads;
@@ -53,7 +53,7 @@ public:
 
 private:
     JoystickKind kind_;
-    std::deque<std::optional<JoystickReading>> script_;
+    std::deque<std::optional<ControllerReading>> script_;
     Log& log_;
 };
 
@@ -77,8 +77,8 @@ private:
     std::vector<int> commands_;
 };
 
-JoystickReading Buttons(std::uint16_t word) {
-    JoystickReading reading;
+ControllerReading Buttons(std::uint16_t word) {
+    ControllerReading reading;
     reading.buttons = word;
     return reading;
 }
@@ -90,7 +90,7 @@ TEST(JoystickPoller, SendsPressEdgesWithTheStoredMappingAndOpensAndClosesOnItsTh
     StoredJoystickButtons stored{};
     stored[1] = 4100;  // B rotates
     // B pressed for three turns, released, A pressed for good; an unreadable turn in between.
-    std::deque<std::optional<JoystickReading>> script = {Buttons(0x2000), Buttons(0x2000), Buttons(0x2000),
+    std::deque<std::optional<ControllerReading>> script = {Buttons(0x2000), Buttons(0x2000), Buttons(0x2000),
                                                          std::nullopt,    Buttons(0),      Buttons(0x1000)};
     const auto caller = std::this_thread::get_id();
     {
@@ -164,7 +164,7 @@ TEST_F(SdlVirtualJoystick, APadReadsInThePadLayoutWithUpPositive) {
     SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -20000);
     auto reading = device->Read();
     ASSERT_TRUE(reading);
-    EXPECT_EQ(reading->buttons, padbit::A | padbit::Start | padbit::DpadLeft);
+    EXPECT_EQ(reading->buttons, pad::A | pad::Start | pad::DpadLeft);
     EXPECT_EQ(reading->leftY, 32768);
     EXPECT_EQ(reading->rightY, -32767);
     EXPECT_EQ(reading->leftX, -20000);
@@ -179,7 +179,7 @@ TEST_F(SdlVirtualJoystick, APadReadsInThePadLayoutWithUpPositive) {
     SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_Y, 1);
     reading = device->Read();
     ASSERT_TRUE(reading);
-    EXPECT_EQ(reading->buttons, padbit::Y);
+    EXPECT_EQ(reading->buttons, pad::Y);
     device.reset();
     SDL_JoystickClose(pad);
 }

@@ -1,7 +1,7 @@
 // The joystick's decisions as tables: the button table built from the stored values, and what one
 // turn sends for a reading of a pad or a classic joystick.
 #include "CommandTable.h"
-#include "JoystickButtons.h"
+#include "JoystickMapping.h"
 #include "JoystickTurn.h"
 #include "SettingsStore.h"
 #include "TestSupport.h"
@@ -16,7 +16,7 @@ namespace {
 
 std::vector<int> Commands(const JoystickButtonTable& table) {
     std::vector<int> commands;
-    for (const JoystickButton& button : table) commands.push_back(button.command);
+    for (const ButtonCommand& button : table) commands.push_back(button.command);
     return commands;
 }
 
@@ -29,7 +29,7 @@ TEST(JoystickButtonTable, AbsentValuesGetTheBuiltInCommandsAmongTheFirstTen) {
                                                  0x0040, 0x0080, 0, 0, 0, 0, 0, 0};
     const JoystickButtonTable classic = BuildJoystickButtonTable({}, JoystickKind::Classic);
     EXPECT_EQ(Commands(classic), builtIn);
-    for (std::size_t i = 0; i < kJoystickButtonCount; ++i) {
+    for (std::size_t i = 0; i < kButtonSlots; ++i) {
         EXPECT_EQ(pad[i].mask, padMasks[i]) << "button " << i + 1;
         EXPECT_EQ(classic[i].mask, 1u << i) << "button " << i + 1;
     }
@@ -77,20 +77,20 @@ struct TurnCase {
     bool enabled;
     bool readable;
     std::uint16_t previous;
-    JoystickReading reading;
+    ControllerReading reading;
     std::vector<int> commands;
     std::uint16_t previousAfter;
     JoystickWait wait;
 };
 
-JoystickReading PadButtons(std::uint16_t buttons) {
-    JoystickReading reading;
+ControllerReading PadButtons(std::uint16_t buttons) {
+    ControllerReading reading;
     reading.buttons = buttons;
     return reading;
 }
 
-JoystickReading PadSticks(int leftX, int leftY, int rightX, int rightY) {
-    JoystickReading reading;
+ControllerReading PadSticks(int leftX, int leftY, int rightX, int rightY) {
+    ControllerReading reading;
     reading.leftX = leftX;
     reading.leftY = leftY;
     reading.rightX = rightX;
@@ -98,8 +98,8 @@ JoystickReading PadSticks(int leftX, int leftY, int rightX, int rightY) {
     return reading;
 }
 
-JoystickReading Classic(std::uint16_t buttons, int x, int y) {
-    JoystickReading reading;
+ControllerReading Classic(std::uint16_t buttons, int x, int y) {
+    ControllerReading reading;
     reading.buttons = buttons;
     reading.x = x;
     reading.y = y;
@@ -120,7 +120,7 @@ TEST_P(JoystickTurnTable, SendsAndWaits) {
     stored[10] = 4100;  // button 11: classic joysticks only
     stored[11] = 4099;  // button 12
     const JoystickButtonTable table = BuildJoystickButtonTable(stored, c.kind);
-    const auto reading = c.readable ? std::optional<JoystickReading>(c.reading) : std::nullopt;
+    const auto reading = c.readable ? std::optional<ControllerReading>(c.reading) : std::nullopt;
     const JoystickTurnResult turn = DecideJoystickTurn(c.enabled, c.kind, table, c.previous, reading);
     EXPECT_EQ(turn.commands, c.commands);
     EXPECT_EQ(turn.previousButtons, c.previousAfter);
@@ -149,7 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"stick_full_up_after_negation", Pad, true, true, 0, PadSticks(0, 32768, 0, -32767),
                  {cmd::ScrollUp, cmd::ScrollDown}, 0, Turn},
         TurnCase{"dpad_before_sticks", Pad, true, true, 0, [] {
-                     JoystickReading r = PadSticks(32767, 0, 0, 0);
+                     ControllerReading r = PadSticks(32767, 0, 0, 0);
                      r.buttons = 0x0002;
                      return r;
                  }(),

@@ -1,7 +1,7 @@
 #pragma once
 // The controller the joystick thread reads: a pad, or a classic joystick. Opened, read and closed on
 // the thread itself.
-#include "JoystickButtons.h"
+#include "JoystickMapping.h"
 #include "JoystickTurn.h"
 
 #include <memory>
@@ -14,7 +14,7 @@ public:
     virtual ~JoystickDevice() = default;
     [[nodiscard]] virtual JoystickKind Kind() const = 0;
     // The state now, or nothing when the device cannot be read (unplugged, never there).
-    [[nodiscard]] virtual std::optional<JoystickReading> Read() = 0;
+    [[nodiscard]] virtual std::optional<ControllerReading> Read() = 0;
 };
 
 // The first pad among the first four devices, kept for the whole run; without one, the classic

@@ -34,7 +34,7 @@ void JoystickPoller::Run(const std::stop_token& stop) {
     if (!Wait(stop, timing_.turn)) return;
     for (;;) {
         const bool enabled = enabled_.load();
-        const std::optional<JoystickReading> reading = enabled ? device->Read() : std::nullopt;
+        const std::optional<ControllerReading> reading = enabled ? device->Read() : std::nullopt;
         const JoystickTurnResult turn = DecideJoystickTurn(enabled, kind, table, previous, reading);
         for (int command : turn.commands) send_(command);
         previous = turn.previousButtons;

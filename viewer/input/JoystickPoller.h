@@ -5,7 +5,7 @@
 //
 // Stopping: the destructor (or Stop) wakes the thread out of any wait and joins it, so the owner may
 // be destroyed right after.
-#include "JoystickButtons.h"
+#include "JoystickMapping.h"
 #include "JoystickDevice.h"
 
 #include <atomic>

@@ -15,7 +15,7 @@ void SendStick(std::vector<int>& commands, int horizontal, int vertical) {
 }  // namespace
 
 JoystickTurnResult DecideJoystickTurn(bool enabled, JoystickKind kind, const JoystickButtonTable& table,
-                                      std::uint16_t previousButtons, const std::optional<JoystickReading>& reading) {
+                                      std::uint16_t previousButtons, const std::optional<ControllerReading>& reading) {
     JoystickTurnResult turn;
     turn.previousButtons = previousButtons;
     if (!enabled || !reading) {
@@ -23,10 +23,10 @@ JoystickTurnResult DecideJoystickTurn(bool enabled, JoystickKind kind, const Joy
         return turn;
     }
     const std::uint16_t now = reading->buttons;
-    const std::size_t buttons = kind == JoystickKind::Pad ? kPadButtonCount : kJoystickButtonCount;
+    const std::size_t buttons = kind == JoystickKind::Pad ? kPadButtonSlots : kButtonSlots;
     // A held button sends once: only bits that were clear in the previous reading count.
     for (std::size_t i = 0; i < buttons; ++i) {
-        const JoystickButton& button = table[i];
+        const ButtonCommand& button = table[i];
         if (button.command != 0 && button.mask != 0 && (now & button.mask) && !(previousButtons & button.mask))
             turn.commands.push_back(button.command);
     }
@@ -34,10 +34,10 @@ JoystickTurnResult DecideJoystickTurn(bool enabled, JoystickKind kind, const Joy
 
     if (kind == JoystickKind::Pad) {
         // The pad's directions repeat on every turn while held.
-        if (now & padbit::DpadLeft) turn.commands.push_back(cmd::ScrollLeft);
-        if (now & padbit::DpadRight) turn.commands.push_back(cmd::ScrollRight);
-        if (now & padbit::DpadUp) turn.commands.push_back(cmd::ScrollUp);
-        if (now & padbit::DpadDown) turn.commands.push_back(cmd::ScrollDown);
+        if (now & pad::DpadLeft) turn.commands.push_back(cmd::ScrollLeft);
+        if (now & pad::DpadRight) turn.commands.push_back(cmd::ScrollRight);
+        if (now & pad::DpadUp) turn.commands.push_back(cmd::ScrollUp);
+        if (now & pad::DpadDown) turn.commands.push_back(cmd::ScrollDown);
         SendStick(turn.commands, reading->leftX, reading->leftY);
         SendStick(turn.commands, reading->rightX, reading->rightY);
     } else {

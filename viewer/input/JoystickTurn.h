@@ -1,7 +1,7 @@
 #pragma once
 // What one turn of the joystick thread does with one reading: the commands to send (buttons on their
 // press edge, directions on every turn while held) and how long to wait before the next turn.
-#include "JoystickButtons.h"
+#include "JoystickMapping.h"
 
 #include <cstdint>
 #include <optional>
@@ -9,7 +9,7 @@
 
 namespace brivel {
 
-struct JoystickReading {
+struct ControllerReading {
     std::uint16_t buttons = 0;  // the button word: pad layout, or bit n - 1 for classic button n
     // A pad's sticks, -32768 .. 32768 with right and up positive (int: up is the negated downward axis,
     // and -(-32768) does not fit 16 bits).
@@ -39,6 +39,6 @@ struct JoystickTurnResult {
 // flag. While off, or without a reading, nothing is sent and the previous buttons stay as they were.
 [[nodiscard]] JoystickTurnResult DecideJoystickTurn(bool enabled, JoystickKind kind, const JoystickButtonTable& table,
                                                     std::uint16_t previousButtons,
-                                                    const std::optional<JoystickReading>& reading);
+                                                    const std::optional<ControllerReading>& reading);
 
 }  // namespace brivel

@@ -7,7 +7,7 @@ namespace {
 class NoJoystick : public JoystickDevice {
 public:
     JoystickKind Kind() const override { return JoystickKind::Classic; }
-    std::optional<JoystickReading> Read() override { return std::nullopt; }
+    std::optional<ControllerReading> Read() override { return std::nullopt; }
 };
 
 }  // namespace

@@ -12,20 +12,20 @@ namespace {
 
 // The pad's controls and their bits in the button word.
 constexpr std::pair<SDL_GameControllerButton, std::uint16_t> kPadBits[] = {
-    {SDL_CONTROLLER_BUTTON_DPAD_UP, padbit::DpadUp},
-    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, padbit::DpadDown},
-    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, padbit::DpadLeft},
-    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, padbit::DpadRight},
-    {SDL_CONTROLLER_BUTTON_START, padbit::Start},
-    {SDL_CONTROLLER_BUTTON_BACK, padbit::Back},
-    {SDL_CONTROLLER_BUTTON_LEFTSTICK, padbit::LeftThumb},
-    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, padbit::RightThumb},
-    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, padbit::LeftShoulder},
-    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, padbit::RightShoulder},
-    {SDL_CONTROLLER_BUTTON_A, padbit::A},
-    {SDL_CONTROLLER_BUTTON_B, padbit::B},
-    {SDL_CONTROLLER_BUTTON_X, padbit::X},
-    {SDL_CONTROLLER_BUTTON_Y, padbit::Y},
+    {SDL_CONTROLLER_BUTTON_DPAD_UP, pad::DpadUp},
+    {SDL_CONTROLLER_BUTTON_DPAD_DOWN, pad::DpadDown},
+    {SDL_CONTROLLER_BUTTON_DPAD_LEFT, pad::DpadLeft},
+    {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, pad::DpadRight},
+    {SDL_CONTROLLER_BUTTON_START, pad::Start},
+    {SDL_CONTROLLER_BUTTON_BACK, pad::Back},
+    {SDL_CONTROLLER_BUTTON_LEFTSTICK, pad::LeftThumb},
+    {SDL_CONTROLLER_BUTTON_RIGHTSTICK, pad::RightThumb},
+    {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, pad::LeftShoulder},
+    {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, pad::RightShoulder},
+    {SDL_CONTROLLER_BUTTON_A, pad::A},
+    {SDL_CONTROLLER_BUTTON_B, pad::B},
+    {SDL_CONTROLLER_BUTTON_X, pad::X},
+    {SDL_CONTROLLER_BUTTON_Y, pad::Y},
 };
 
 constexpr int kPadSlots = 4;  // pads are looked for among the first four devices
@@ -64,7 +64,7 @@ public:
 
     JoystickKind Kind() const override { return JoystickKind::Pad; }
 
-    std::optional<JoystickReading> Read() override {
+    std::optional<ControllerReading> Read() override {
         SDL_GameControllerUpdate();
         // An unplugged pad is looked for again at the same device index, never replaced by another kind.
         if (!controller_ || !SDL_GameControllerGetAttached(controller_)) {
@@ -73,7 +73,7 @@ public:
             if (!controller_) return std::nullopt;
             SDL_GameControllerUpdate();
         }
-        JoystickReading reading;
+        ControllerReading reading;
         for (const auto& [button, bit] : kPadBits)
             if (SDL_GameControllerGetButton(controller_, button)) reading.buttons |= bit;
         reading.leftX = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
@@ -102,7 +102,7 @@ public:
 
     JoystickKind Kind() const override { return JoystickKind::Classic; }
 
-    std::optional<JoystickReading> Read() override {
+    std::optional<ControllerReading> Read() override {
         if (!session_->Ready()) return std::nullopt;
         SDL_JoystickUpdate();
         if (!joystick_ || !SDL_JoystickGetAttached(joystick_)) {
@@ -111,8 +111,8 @@ public:
             if (!joystick_) return std::nullopt;
             SDL_JoystickUpdate();
         }
-        JoystickReading reading;
-        const int buttons = std::min(SDL_JoystickNumButtons(joystick_), static_cast<int>(kJoystickButtonCount));
+        ControllerReading reading;
+        const int buttons = std::min(SDL_JoystickNumButtons(joystick_), kJoystickButtonCount);
         for (int b = 0; b < buttons; ++b)
             if (SDL_JoystickGetButton(joystick_, b)) reading.buttons |= static_cast<std::uint16_t>(1u << b);
         // Axes run -32768 .. 32767 with left and up negative: shifted, they are positions 0 .. 0xFFFF.
