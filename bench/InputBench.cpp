@@ -112,7 +112,13 @@ void BM_PollerIdle(benchmark::State& state) {
     if (index >= 0) SDL_JoystickDetachVirtual(index);
     SDL_Quit();
 }
-BENCHMARK(BM_PollerIdle)->Arg(0)->Arg(1)->Arg(2)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PollerIdle)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -79,9 +79,9 @@ TEST_F(GamepadFrameTest, ButtonsStepZoomGoFullscreenAndExit) {
     Press(SDL_CONTROLLER_BUTTON_B, [&] { return state.currentPath == c; });
     Press(SDL_CONTROLLER_BUTTON_A, [&] { return state.currentPath == b; });  // previous file
     const float zoom = state.zoom;
-    Press(SDL_CONTROLLER_BUTTON_X, [&] { return state.zoom > zoom; });       // zoom in
+    Press(SDL_CONTROLLER_BUTTON_X, [&] { return state.zoom > zoom; });  // zoom in
     const float zoomedIn = state.zoom;
-    Press(SDL_CONTROLLER_BUTTON_Y, [&] { return state.zoom < zoomedIn; });   // zoom out
+    Press(SDL_CONTROLLER_BUTTON_Y, [&] { return state.zoom < zoomedIn; });  // zoom out
     Press(SDL_CONTROLLER_BUTTON_RIGHTSTICK, [&] { return state.fullscreen; });
     EXPECT_FALSE(frame->menuBar()->isVisible());
     Press(SDL_CONTROLLER_BUTTON_LEFTSTICK, [&] { return !state.fullscreen; });  // leaves fullscreen first

@@ -31,7 +31,8 @@ protected:
 
     // Presses the right button at `from`, moves through `moves` points of each leg, releases, and lets
     // the posted command run. `duringStroke` runs while the button is still down.
-    void Stroke(QPoint from, std::vector<QPoint> legs, int moves = 12, std::function<void()> duringStroke = {}) {
+    void Stroke(QPoint from, std::vector<QPoint> legs, int moves = 12,
+                std::function<void()> duringStroke = {}) {
         Send(QEvent::MouseButtonPress, from, Qt::RightButton, Qt::RightButton);
         QPoint at = from;
         for (const QPoint& leg : legs) {
@@ -84,7 +85,8 @@ TEST_F(GestureViewTest, AClickOrAStrokeWithGesturesOffDoesNothing) {
     EXPECT_EQ(ReadTextSetting("UseGestures"), "false");
     Stroke({100, 200}, {{300, 0}});
     EXPECT_EQ(state.currentPath, a);
-    EXPECT_EQ(frame->View()->Gestures().Recognizer().PointCount(), 4u);  // still the click's: nothing recorded
+    EXPECT_EQ(frame->View()->Gestures().Recognizer().PointCount(),
+              4u);  // still the click's: nothing recorded
 
     ASSERT_TRUE(frame->RunCommand(cmd::UseGestures));
     EXPECT_EQ(ReadTextSetting("UseGestures"), "true");
@@ -112,8 +114,8 @@ TEST_F(GestureViewTest, DownThenLeftTurnsTheImageButNotAPlayingAnimation) {
     EXPECT_EQ(frame->View()->Pixels().height, 60);
 
     const std::string gif = dir.File("anim.gif");
-    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-delay", "10", "-size", "16x12", "xc:red", "xc:lime", "-loop",
-                                                    "0", gif}),
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert",
+                               {"-delay", "10", "-size", "16x12", "xc:red", "xc:lime", "-loop", "0", gif}),
               0);
     frame->OpenFile(gif);
     ASSERT_TRUE(TheViewerState().animationPresent);

@@ -20,19 +20,29 @@ enum class Shown { Nothing, Still, Pasted, Animation };
 
 std::string NameOf(Shown shown) {
     switch (shown) {
-    case Shown::Nothing: return "Nothing";
-    case Shown::Still: return "Still";
-    case Shown::Pasted: return "Pasted";
-    case Shown::Animation: return "Animation";
+        case Shown::Nothing:
+            return "Nothing";
+        case Shown::Still:
+            return "Still";
+        case Shown::Pasted:
+            return "Pasted";
+        case Shown::Animation:
+            return "Animation";
     }
     return {};
+}
+
+void PrintTo(Shown shown, std::ostream* out) {
+    *out << NameOf(shown);
 }
 
 class PostedCommandSafetyTest : public MainFrameTest, public ::testing::WithParamInterface<Shown> {
 protected:
     void SetUp() override {
         MainFrameTest::SetUp();
-        frame->Prompts().saveFile = [](const QStringList&, const QString&, const QString&, int&) { return QString(); };
+        frame->Prompts().saveFile = [](const QStringList&, const QString&, const QString&, int&) {
+            return QString();
+        };
         // What a paste leaves behind: the clipboard's pixels under a made-up name. The loader stands
         // in for the clipboard for that one name.
         savedServices_ = TheImageServices();
@@ -79,15 +89,21 @@ protected:
         frame->Document().SetPathName("");
         frame->View()->ShowDocumentFile();
         switch (shown) {
-        case Shown::Nothing: UseList({}); break;
-        case Shown::Still: frame->OpenFile(still); break;
-        case Shown::Pasted:
-            frame->OpenFile(still);
-            state.pathBeforePaste = still;
-            frame->Document().SetPathName(pastedName_);
-            frame->View()->ShowDocumentFile();
-            break;
-        case Shown::Animation: frame->OpenFile(gif); break;
+            case Shown::Nothing:
+                UseList({});
+                break;
+            case Shown::Still:
+                frame->OpenFile(still);
+                break;
+            case Shown::Pasted:
+                frame->OpenFile(still);
+                state.pathBeforePaste = still;
+                frame->Document().SetPathName(pastedName_);
+                frame->View()->ShowDocumentFile();
+                break;
+            case Shown::Animation:
+                frame->OpenFile(gif);
+                break;
         }
         QApplication::processEvents();
     }
@@ -97,11 +113,15 @@ protected:
         const ViewerState& state = TheViewerState();
         if (!frame->isVisible() || state.fullscreen) return false;
         switch (shown) {
-        case Shown::Nothing: return state.currentPath.empty();
-        case Shown::Still:
-            return state.currentPath == still && frame->View()->Pixels().width == 64 && !frame->View()->HasUndoSnapshot();
-        case Shown::Pasted: return state.currentPath == pastedName_ && frame->View()->Pixels().width == 30;
-        case Shown::Animation: return state.currentPath == gif && state.animationPresent && !state.animationPaused;
+            case Shown::Nothing:
+                return state.currentPath.empty();
+            case Shown::Still:
+                return state.currentPath == still && frame->View()->Pixels().width == 64 &&
+                       !frame->View()->HasUndoSnapshot();
+            case Shown::Pasted:
+                return state.currentPath == pastedName_ && frame->View()->Pixels().width == 30;
+            case Shown::Animation:
+                return state.currentPath == gif && state.animationPresent && !state.animationPaused;
         }
         return false;
     }

@@ -37,7 +37,8 @@ TEST(TrainingSamples, AnglesStayOrMoveWithinTheShrinkingSpreadAndWrap) {
                 kept += angle == prototype[i];
                 ++total;
                 EXPECT_FLOAT_EQ(sample.input[i], static_cast<float>(std::cos(angle * M_PI / 180.0)));
-                EXPECT_FLOAT_EQ(sample.input[kStrokeSteps + i], static_cast<float>(std::sin(angle * M_PI / 180.0)));
+                EXPECT_FLOAT_EQ(sample.input[kStrokeSteps + i],
+                                static_cast<float>(std::sin(angle * M_PI / 180.0)));
             }
         }
         // 51 of 100 remainders (0 .. 50) keep the angle.
@@ -62,13 +63,18 @@ TEST(GestureTraining, TheSameSeedTrainsTheSameNetwork) {
 // The full training run (about a second): the committed GestureWeights.cpp must be its output, so the
 // table in the program is the one the committed trainer and seed produce.
 TEST(GestureTraining, TheCommittedTableIsWhatTheTrainerWrites) {
+#ifdef BRIVEL_SANITIZED_BUILD
+    // Ten times slower there, and nothing the short run above does not already cover for memory errors.
+    GTEST_SKIP() << "the full training run is checked in the normal build";
+#endif
     const TrainingOptions options;
     GestureTrainer trainer(options);
     trainer.Run();
     EXPECT_TRUE(RecognisesAllPrototypes(GestureWeights(trainer.Weights().data(), kGestureWeightCount)));
     const std::string expected = WeightTableSource(trainer.Weights(), options, RegenerateCommand(options));
     const std::string committed = test::ReadFile(test::SourceFolder() + "/viewer/input/GestureWeights.cpp");
-    EXPECT_TRUE(committed == expected) << "regenerate with: cmake --build build --target regenerate_gesture_weights";
+    EXPECT_TRUE(committed == expected)
+        << "regenerate with: cmake --build build --target regenerate_gesture_weights";
 }
 
 }  // namespace

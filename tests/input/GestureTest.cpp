@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -74,6 +75,10 @@ struct MergeCase {
     bool extreme;
 };
 
+void PrintTo(const MergeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class MergeAgreement : public ::testing::TestWithParam<MergeCase> {};
 
 TEST_P(MergeAgreement, HeapMergeEqualsPlainMerge) {
@@ -103,7 +108,8 @@ TEST_P(MergeAgreement, HeapMergeEqualsPlainMerge) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Strokes, MergeAgreement,
-                         ::testing::Values(MergeCase{"just_over", 18, 5, false}, MergeCase{"walk", 300, 7, false},
+                         ::testing::Values(MergeCase{"just_over", 18, 5, false},
+                                           MergeCase{"walk", 300, 7, false},
                                            MergeCase{"lattice_ties", 800, 1, false},
                                            MergeCase{"straight_equal_steps", 500, 0, false},
                                            MergeCase{"long_walk", 4000, 20, false},
@@ -118,6 +124,10 @@ struct StepCase {
     float vertical;
     float horizontal;
 };
+
+void PrintTo(const StepCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class StepDirection : public ::testing::TestWithParam<StepCase> {};
 
@@ -155,14 +165,15 @@ TEST(StepDirection, RoundingAboveOneGivesNoNaN) {
 
 TEST(GestureNetwork, WeightsAreBiasFirstThenOnePerInputNeuronByNeuron) {
     std::vector<float> weights(kGestureWeightCount, 0.0f);
-    weights[0 * 33 + 0] = 2.0f;                           // hidden 0: bias
-    weights[1 * 33 + 1 + 2] = 3.0f;                       // hidden 1: from input 2
-    weights[kGestureHiddenWeights + 4 * 33 + 0] = -1.0f;  // output 4: bias
+    weights[0 * 33 + 0] = 2.0f;                              // hidden 0: bias
+    weights[1 * 33 + 1 + 2] = 3.0f;                          // hidden 1: from input 2
+    weights[kGestureHiddenWeights + 4 * 33 + 0] = -1.0f;     // output 4: bias
     weights[kGestureHiddenWeights + 4 * 33 + 1 + 1] = 2.0f;  // output 4: from hidden 1
     GestureInput input{};
     input[2] = 0.5f;
     GestureHidden hidden{};
-    const GestureOutputs outputs = RunGestureNet(GestureWeights(weights.data(), kGestureWeightCount), input, &hidden);
+    const GestureOutputs outputs =
+        RunGestureNet(GestureWeights(weights.data(), kGestureWeightCount), input, &hidden);
     EXPECT_FLOAT_EQ(hidden[0], 1.0f / (1.0f + std::exp(-1.0f)));  // 2 x bias input 0.5
     EXPECT_FLOAT_EQ(hidden[1], 1.0f / (1.0f + std::exp(-1.5f)));  // 3 x 0.5
     EXPECT_FLOAT_EQ(hidden[2], 0.5f);
@@ -179,6 +190,10 @@ struct DecisionCase {
     int second;
 };
 
+void PrintTo(const DecisionCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 class GestureDecisionRule : public ::testing::TestWithParam<DecisionCase> {};
 
 TEST_P(GestureDecisionRule, BestMustHaveMoreThanAQuarterAndLeadByMoreThanAQuarter) {
@@ -190,18 +205,27 @@ TEST_P(GestureDecisionRule, BestMustHaveMoreThanAQuarterAndLeadByMoreThanAQuarte
     EXPECT_EQ(ranking.index[1], c.second);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, GestureDecisionRule,
-    ::testing::Values(DecisionCase{"clear", {{6, 0.9f}, {2, 0.1f}}, 6, 2},
-                      // 0.6 / 1.0 leads 0.4 by only 0.2.
-                      DecisionCase{"lead_too_small", {{6, 0.6f}, {2, 0.4f}}, -1, 2},
-                      // 0.3 of 1.2: share 0.25 exactly is not enough.
-                      DecisionCase{"share_at_quarter", {{1, 0.3f}, {0, 0.1f}, {2, 0.1f}, {3, 0.1f}, {4, 0.1f},
-                                                        {5, 0.1f}, {7, 0.1f}, {8, 0.1f}, {9, 0.1f}, {10, 0.1f}},
-                                   -1, 0},
-                      DecisionCase{"tie_takes_first", {{3, 0.5f}, {9, 0.5f}}, -1, 9},
-                      DecisionCase{"all_zero", {}, -1, -1}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Outputs, GestureDecisionRule,
+                         ::testing::Values(DecisionCase{"clear", {{6, 0.9f}, {2, 0.1f}}, 6, 2},
+                                           // 0.6 / 1.0 leads 0.4 by only 0.2.
+                                           DecisionCase{"lead_too_small", {{6, 0.6f}, {2, 0.4f}}, -1, 2},
+                                           // 0.3 of 1.2: share 0.25 exactly is not enough.
+                                           DecisionCase{"share_at_quarter",
+                                                        {{1, 0.3f},
+                                                         {0, 0.1f},
+                                                         {2, 0.1f},
+                                                         {3, 0.1f},
+                                                         {4, 0.1f},
+                                                         {5, 0.1f},
+                                                         {7, 0.1f},
+                                                         {8, 0.1f},
+                                                         {9, 0.1f},
+                                                         {10, 0.1f}},
+                                                        -1,
+                                                        0},
+                                           DecisionCase{"tie_takes_first", {{3, 0.5f}, {9, 0.5f}}, -1, 9},
+                                           DecisionCase{"all_zero", {}, -1, -1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The recognizer ----
 
@@ -211,7 +235,8 @@ void AddPath(GestureRecognizer& recognizer, const std::vector<StrokePoint>& path
 
 // A stroke drawn along the 16 angles of a shape, `perStep` pointer samples per step of `stepLength`
 // pixels, starting at (400, 300).
-std::vector<StrokePoint> PathOfAngles(const std::array<float, kStrokeSteps>& angles, double stepLength, int perStep) {
+std::vector<StrokePoint> PathOfAngles(const std::array<float, kStrokeSteps>& angles, double stepLength,
+                                      int perStep) {
     std::vector<StrokePoint> path;
     double x = 400, y = 300;
     path.push_back({400, 300});
@@ -263,7 +288,8 @@ TEST(GestureRecognizerStates, WithoutANetworkNothingIsEverRecognised) {
 
 TEST(BuiltInWeights, RecogniseEachPrototypeFromItsAngles) {
     for (std::size_t g = 0; g < kGestureCount; ++g) {
-        const GestureRanking ranking = RankStroke(BuiltInGestureWeights(), FeaturesOfAngles(GesturePrototypes()[g].angles));
+        const GestureRanking ranking =
+            RankStroke(BuiltInGestureWeights(), FeaturesOfAngles(GesturePrototypes()[g].angles));
         EXPECT_EQ(DecideGesture(ranking), static_cast<int>(g)) << GesturePrototypes()[g].shape;
     }
 }
@@ -274,6 +300,10 @@ struct DrawnCase {
     double stepLength;
     int perStep;
 };
+
+void PrintTo(const DrawnCase& c, std::ostream* out) {
+    *out << c.stepLength << " px steps, " << c.perStep << " samples each";
+}
 
 class DrawnPrototype : public ::testing::TestWithParam<DrawnCase> {};
 
@@ -290,8 +320,8 @@ TEST_P(DrawnPrototype, EachShapeIsRecognisedAsItself) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Speeds, DrawnPrototype,
-                         ::testing::Values(DrawnCase{12, 1}, DrawnCase{20, 4}, DrawnCase{30, 10}, DrawnCase{8, 3},
-                                           DrawnCase{60, 40}));
+                         ::testing::Values(DrawnCase{12, 1}, DrawnCase{20, 4}, DrawnCase{30, 10},
+                                           DrawnCase{8, 3}, DrawnCase{60, 40}));
 
 // Hand-drawn strokes: each shape drawn at a random size, turned by a random angle, with uneven speed
 // along the way and some tremor at every sample. Reports the share recognised at each noise level.
@@ -302,6 +332,10 @@ struct HandCase {
     double minimumRight;
     double maximumWrong;
 };
+
+void PrintTo(const HandCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class NoisyStrokes : public ::testing::TestWithParam<HandCase> {};
 
@@ -347,7 +381,8 @@ TEST_P(NoisyStrokes, MostAreRecognisedAndFewAsAWrongShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Hands, NoisyStrokes,
-                         ::testing::Values(HandCase{"steady", 20, 4, 0.97, 0.01}, HandCase{"shaky", 40, 12, 0.9, 0.03}),
+                         ::testing::Values(HandCase{"steady", 20, 4, 0.97, 0.01},
+                                           HandCase{"shaky", 40, 12, 0.9, 0.03}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

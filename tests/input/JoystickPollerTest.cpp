@@ -91,11 +91,12 @@ TEST(JoystickPoller, SendsPressEdgesWithTheStoredMappingAndOpensAndClosesOnItsTh
     stored[1] = 4100;  // B rotates
     // B pressed for three turns, released, A pressed for good; an unreadable turn in between.
     std::deque<std::optional<ControllerReading>> script = {Buttons(0x2000), Buttons(0x2000), Buttons(0x2000),
-                                                         std::nullopt,    Buttons(0),      Buttons(0x1000)};
+                                                           std::nullopt,    Buttons(0),      Buttons(0x1000)};
     const auto caller = std::this_thread::get_id();
     {
-        JoystickPoller poller([&] { return std::make_unique<ScriptedDevice>(JoystickKind::Pad, script, log); }, stored,
-                              enabled, [&](int command) { sink.Send(command); }, JoystickTiming{1ms, 1ms});
+        JoystickPoller poller(
+            [&] { return std::make_unique<ScriptedDevice>(JoystickKind::Pad, script, log); }, stored, enabled,
+            [&](int command) { sink.Send(command); }, JoystickTiming{1ms, 1ms});
         EXPECT_EQ(sink.WaitFor(2), (std::vector<int>{cmd::RotateRight, cmd::Previous}));
     }
     std::lock_guard guard(log.mutex);
@@ -111,7 +112,10 @@ TEST(JoystickPoller, SwitchedOffItReadsNothingAndStopEndsEvenTheLongestWait) {
         // An hour between turns: only a wait that stopping interrupts lets this block end (a wait that
         // ignored the stop request would hang the test until ctest's timeout).
         JoystickPoller poller(
-            [&] { return std::make_unique<ScriptedDevice>(JoystickKind::Pad, std::deque{std::optional(Buttons(0x1000))}, log); },
+            [&] {
+                return std::make_unique<ScriptedDevice>(JoystickKind::Pad,
+                                                        std::deque{std::optional(Buttons(0x1000))}, log);
+            },
             {}, enabled, [&](int command) { sink.Send(command); }, JoystickTiming{1ms, 1h});
         std::this_thread::sleep_for(20ms);
     }
@@ -214,7 +218,9 @@ TEST_F(SdlVirtualJoystick, APadIsPreferredToAClassicJoystick) {
     EXPECT_EQ(OpenJoystickDevice(0)->Kind(), JoystickKind::Pad);
 }
 
-TEST_F(SdlVirtualJoystick, NoDeviceAtAllNeverReads) { EXPECT_FALSE(OpenJoystickDevice(0)->Read()); }
+TEST_F(SdlVirtualJoystick, NoDeviceAtAllNeverReads) {
+    EXPECT_FALSE(OpenJoystickDevice(0)->Read());
+}
 
 }  // namespace
 }  // namespace brivel

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,11 +23,12 @@ std::vector<int> Commands(const JoystickButtonTable& table) {
 
 TEST(JoystickButtonTable, AbsentValuesGetTheBuiltInCommandsAmongTheFirstTen) {
     const JoystickButtonTable pad = BuildJoystickButtonTable({}, JoystickKind::Pad);
-    const std::vector<int> builtIn = {4002, 4028, 4031, 4032, 4004, 4003, 4004, 4003, 4040, 4022, 0, 0, 0, 0, 0, 0};
+    const std::vector<int> builtIn = {4002, 4028, 4031, 4032, 4004, 4003, 4004, 4003,
+                                      4040, 4022, 0,    0,    0,    0,    0,    0};
     EXPECT_EQ(Commands(pad), builtIn);
     // A, B, X, Y, the shoulders, back, start, the thumb buttons; no pad button 11 .. 16.
-    const std::vector<std::uint16_t> padMasks = {0x1000, 0x2000, 0x4000, 0x8000, 0x0100, 0x0200, 0x0020, 0x0010,
-                                                 0x0040, 0x0080, 0, 0, 0, 0, 0, 0};
+    const std::vector<std::uint16_t> padMasks = {
+        0x1000, 0x2000, 0x4000, 0x8000, 0x0100, 0x0200, 0x0020, 0x0010, 0x0040, 0x0080, 0, 0, 0, 0, 0, 0};
     const JoystickButtonTable classic = BuildJoystickButtonTable({}, JoystickKind::Classic);
     EXPECT_EQ(Commands(classic), builtIn);
     for (std::size_t i = 0; i < kButtonSlots; ++i) {
@@ -106,6 +108,14 @@ ControllerReading Classic(std::uint16_t buttons, int x, int y) {
     return reading;
 }
 
+// Test names say which case it is; the bytes of the case say nothing.
+void PrintTo(const TurnCase& c, std::ostream* out) {
+    *out << c.name;
+}
+void PrintTo(const StoredCase& c, std::ostream* out) {
+    *out << "button " << c.button << " = " << c.stored;
+}
+
 constexpr auto Pad = JoystickKind::Pad;
 constexpr auto Cls = JoystickKind::Classic;
 constexpr auto Turn = JoystickWait::Turn;
@@ -133,39 +143,120 @@ INSTANTIATE_TEST_SUITE_P(
         TurnCase{"pad_press_a", Pad, true, true, 0, PadButtons(0x1000), {cmd::Previous}, 0x1000, Turn},
         TurnCase{"pad_hold_a", Pad, true, true, 0x1000, PadButtons(0x1000), {}, 0x1000, Turn},
         TurnCase{"pad_release", Pad, true, true, 0x1000, PadButtons(0), {}, 0, Turn},
-        TurnCase{"pad_a_held_x_pressed", Pad, true, true, 0x1000, PadButtons(0x5000), {cmd::ZoomIn}, 0x5000, Turn},
-        TurnCase{"pad_start_back_thumbs_in_button_order", Pad, true, true, 0, PadButtons(0x00F0),
-                 {cmd::PaddlePrevious, cmd::PaddleNext, cmd::Exit, cmd::Fullscreen}, 0x00F0, Turn},
-        TurnCase{"pad_b_mapped_to_nothing", Pad, true, true, 0, PadButtons(0x2000), {cmd::Nothing}, 0x2000, Turn},
+        TurnCase{
+            "pad_a_held_x_pressed", Pad, true, true, 0x1000, PadButtons(0x5000), {cmd::ZoomIn}, 0x5000, Turn},
+        TurnCase{"pad_start_back_thumbs_in_button_order",
+                 Pad,
+                 true,
+                 true,
+                 0,
+                 PadButtons(0x00F0),
+                 {cmd::PaddlePrevious, cmd::PaddleNext, cmd::Exit, cmd::Fullscreen},
+                 0x00F0,
+                 Turn},
+        TurnCase{
+            "pad_b_mapped_to_nothing", Pad, true, true, 0, PadButtons(0x2000), {cmd::Nothing}, 0x2000, Turn},
         // A pad has no button 11: the bit of classic button 11 means nothing on a pad.
         TurnCase{"pad_no_button_11", Pad, true, true, 0, PadButtons(0x0400), {}, 0x0400, Turn},
-        TurnCase{"pad_dpad_repeats_while_held", Pad, true, true, 0x0004, PadButtons(0x0004), {cmd::ScrollLeft},
-                 0x0004, Turn},
-        TurnCase{"pad_dpad_all_four_in_order", Pad, true, true, 0, PadButtons(0x000F),
-                 {cmd::ScrollLeft, cmd::ScrollRight, cmd::ScrollUp, cmd::ScrollDown}, 0x000F, Turn},
-        TurnCase{"stick_inside_dead_zone", Pad, true, true, 0, PadSticks(-6400, 6400, 6400, -6400), {}, 0, Turn},
-        TurnCase{"stick_just_outside", Pad, true, true, 0, PadSticks(-6401, 6401, 6401, -6401),
-                 {cmd::ScrollLeft, cmd::ScrollUp, cmd::ScrollRight, cmd::ScrollDown}, 0, Turn},
-        TurnCase{"stick_full_up_after_negation", Pad, true, true, 0, PadSticks(0, 32768, 0, -32767),
-                 {cmd::ScrollUp, cmd::ScrollDown}, 0, Turn},
-        TurnCase{"dpad_before_sticks", Pad, true, true, 0, [] {
+        TurnCase{"pad_dpad_repeats_while_held",
+                 Pad,
+                 true,
+                 true,
+                 0x0004,
+                 PadButtons(0x0004),
+                 {cmd::ScrollLeft},
+                 0x0004,
+                 Turn},
+        TurnCase{"pad_dpad_all_four_in_order",
+                 Pad,
+                 true,
+                 true,
+                 0,
+                 PadButtons(0x000F),
+                 {cmd::ScrollLeft, cmd::ScrollRight, cmd::ScrollUp, cmd::ScrollDown},
+                 0x000F,
+                 Turn},
+        TurnCase{
+            "stick_inside_dead_zone", Pad, true, true, 0, PadSticks(-6400, 6400, 6400, -6400), {}, 0, Turn},
+        TurnCase{"stick_just_outside",
+                 Pad,
+                 true,
+                 true,
+                 0,
+                 PadSticks(-6401, 6401, 6401, -6401),
+                 {cmd::ScrollLeft, cmd::ScrollUp, cmd::ScrollRight, cmd::ScrollDown},
+                 0,
+                 Turn},
+        TurnCase{"stick_full_up_after_negation",
+                 Pad,
+                 true,
+                 true,
+                 0,
+                 PadSticks(0, 32768, 0, -32767),
+                 {cmd::ScrollUp, cmd::ScrollDown},
+                 0,
+                 Turn},
+        TurnCase{"dpad_before_sticks",
+                 Pad,
+                 true,
+                 true,
+                 0,
+                 [] {
                      ControllerReading r = PadSticks(32767, 0, 0, 0);
                      r.buttons = 0x0002;
                      return r;
                  }(),
-                 {cmd::ScrollDown, cmd::ScrollRight}, 0x0002, Turn},
+                 {cmd::ScrollDown, cmd::ScrollRight},
+                 0x0002,
+                 Turn},
         TurnCase{"switched_off", Pad, false, true, 0x1000, PadButtons(0x2000), {}, 0x1000, Pause},
         TurnCase{"unreadable", Pad, true, false, 0x1000, PadButtons(0), {}, 0x1000, Pause},
-        TurnCase{"classic_button_1", Cls, true, true, 0, Classic(0x0001, 0x8000, 0x8000), {cmd::Previous}, 0x0001,
+        TurnCase{"classic_button_1",
+                 Cls,
+                 true,
+                 true,
+                 0,
+                 Classic(0x0001, 0x8000, 0x8000),
+                 {cmd::Previous},
+                 0x0001,
                  Turn},
-        TurnCase{"classic_buttons_11_12", Cls, true, true, 0x0400, Classic(0x0C00, 0x8000, 0x8000),
-                 {cmd::RotateLeft}, 0x0C00, Turn},
-        TurnCase{"classic_button_16_unmapped", Cls, true, true, 0, Classic(0x8000, 0x8000, 0x8000), {}, 0x8000, Turn},
+        TurnCase{"classic_buttons_11_12",
+                 Cls,
+                 true,
+                 true,
+                 0x0400,
+                 Classic(0x0C00, 0x8000, 0x8000),
+                 {cmd::RotateLeft},
+                 0x0C00,
+                 Turn},
+        TurnCase{"classic_button_16_unmapped",
+                 Cls,
+                 true,
+                 true,
+                 0,
+                 Classic(0x8000, 0x8000, 0x8000),
+                 {},
+                 0x8000,
+                 Turn},
         TurnCase{"classic_edges_are_centre", Cls, true, true, 0, Classic(0, 0x4000, 0xC000), {}, 0, Turn},
-        TurnCase{"classic_left_up", Cls, true, true, 0, Classic(0, 0x3FFF, 0), {cmd::ScrollLeft, cmd::ScrollUp}, 0,
+        TurnCase{"classic_left_up",
+                 Cls,
+                 true,
+                 true,
+                 0,
+                 Classic(0, 0x3FFF, 0),
+                 {cmd::ScrollLeft, cmd::ScrollUp},
+                 0,
                  Turn},
-        TurnCase{"classic_right_down", Cls, true, true, 0, Classic(0, 0xC001, 0xFFFF),
-                 {cmd::ScrollRight, cmd::ScrollDown}, 0, Turn},
+        TurnCase{"classic_right_down",
+                 Cls,
+                 true,
+                 true,
+                 0,
+                 Classic(0, 0xC001, 0xFFFF),
+                 {cmd::ScrollRight, cmd::ScrollDown},
+                 0,
+                 Turn},
         TurnCase{"classic_unreadable", Cls, true, false, 0x0003, Classic(0, 0, 0), {}, 0x0003, Pause}),
     [](const auto& info) { return std::string(info.param.name); });
 

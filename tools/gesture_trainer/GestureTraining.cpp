@@ -25,14 +25,18 @@ TrainingSample MakeSample(TrainingRandom& random, long k, long iterations) {
 }
 
 GestureTrainer::GestureTrainer(const TrainingOptions& options)
-    : options_(options), random_(options.seed), weights_(kGestureWeightCount), lastChange_(kGestureWeightCount, 0.0f) {
+    : options_(options),
+      random_(options.seed),
+      weights_(kGestureWeightCount),
+      lastChange_(kGestureWeightCount, 0.0f) {
     for (float& weight : weights_)
         weight = static_cast<float>(random_.Between(-options.initialRange, options.initialRange));
 }
 
 void GestureTrainer::Learn(const TrainingSample& sample) {
     GestureHidden hidden{};
-    const GestureOutputs outputs = RunGestureNet(GestureWeights(weights_.data(), kGestureWeightCount), sample.input, &hidden);
+    const GestureOutputs outputs =
+        RunGestureNet(GestureWeights(weights_.data(), kGestureWeightCount), sample.input, &hidden);
 
     // The error terms: output (y - t) y (1 - y); hidden y (1 - y) times the weighted output terms.
     std::array<float, kGestureOutputs> outputTerm{};
@@ -75,7 +79,8 @@ void GestureTrainer::Run() {
 bool RecognisesAllPrototypes(GestureWeights weights) {
     for (std::size_t g = 0; g < kGestureCount; ++g) {
         const GestureInput input = FeaturesOfAngles(GesturePrototypes()[g].angles);
-        if (DecideGesture(RankGestureOutputs(RunGestureNet(weights, input))) != static_cast<int>(g)) return false;
+        if (DecideGesture(RankGestureOutputs(RunGestureNet(weights, input))) != static_cast<int>(g))
+            return false;
     }
     return true;
 }
@@ -85,16 +90,19 @@ double NoisyAccuracy(GestureWeights weights, std::uint32_t seed, int count) {
     int right = 0;
     for (int i = 0; i < count; ++i) {
         const TrainingSample sample = MakeSample(random, 0, 1);
-        if (DecideGesture(RankGestureOutputs(RunGestureNet(weights, sample.input))) == sample.gesture) ++right;
+        if (DecideGesture(RankGestureOutputs(RunGestureNet(weights, sample.input))) == sample.gesture)
+            ++right;
     }
     return count > 0 ? static_cast<double>(right) / count : 0.0;
 }
 
 std::string RegenerateCommand(const TrainingOptions& options) {
-    std::string command = "build/tools/gesture_trainer/gesture_trainer --output viewer/input/GestureWeights.cpp";
+    std::string command =
+        "build/tools/gesture_trainer/gesture_trainer --output viewer/input/GestureWeights.cpp";
     if (options == TrainingOptions{})
         return "cmake --build build --target regenerate_gesture_weights\n//   (which runs " + command + ")";
-    return command + " --seed " + std::to_string(options.seed) + " --iterations " + std::to_string(options.iterations);
+    return command + " --seed " + std::to_string(options.seed) + " --iterations " +
+           std::to_string(options.iterations);
 }
 
 std::string WeightTableSource(const std::vector<float>& weights, const TrainingOptions& options,
@@ -103,8 +111,9 @@ std::string WeightTableSource(const std::vector<float>& weights, const TrainingO
     char line[160];
     text += "// The trained weights of the gesture network. Written by tools/gesture_trainer; do not edit.\n";
     text += "// Regenerate with:\n//   " + command + "\n";
-    std::snprintf(line, sizeof line, "// seed %u, %ld iterations, learning rate %g, momentum %g, start range %g\n",
-                  options.seed, options.iterations, static_cast<double>(options.learningRate),
+    std::snprintf(line, sizeof line,
+                  "// seed %u, %ld iterations, learning rate %g, momentum %g, start range %g\n", options.seed,
+                  options.iterations, static_cast<double>(options.learningRate),
                   static_cast<double>(options.momentum), static_cast<double>(options.initialRange));
     text += line;
     text += "#include \"GestureWeights.h\"\n\nnamespace brivel {\nnamespace {\n\n";
@@ -117,7 +126,9 @@ std::string WeightTableSource(const std::vector<float>& weights, const TrainingO
         if (i % 6 == 5 || i + 1 == weights.size()) text += "\n";
     }
     text += "};\n// clang-format on\n\n}  // namespace\n\n";
-    text += "GestureWeights BuiltInGestureWeights() { return GestureWeights(kWeights); }\n\n}  // namespace brivel\n";
+    text +=
+        "GestureWeights BuiltInGestureWeights() { return GestureWeights(kWeights); }\n\n}  // namespace "
+        "brivel\n";
     return text;
 }
 

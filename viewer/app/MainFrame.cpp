@@ -523,7 +523,8 @@ void CMainFrame::HandleViewerCommand(int id, long long extra) {
     // Posted commands (gamepad buttons, gestures, animation ticks) run as from the menu: through their
     // enabling rule, so none can run in a state it was never meant for. The zoom steps ignore the
     // extra value.
-    if (id == cmd::ZoomIn || id == cmd::ZoomOut || id == cmd::ZoomInTwice || id == cmd::ZoomOutTwice) extra = 0;
+    if (id == cmd::ZoomIn || id == cmd::ZoomOut || id == cmd::ZoomInTwice || id == cmd::ZoomOutTwice)
+        extra = 0;
     if (FindCommand(id))
         RunCommand(id, extra);
     else

@@ -5,9 +5,12 @@
 
 namespace brivel {
 
-float Logistic(float sum) { return 1.0f / (1.0f + std::exp(-sum)); }
+float Logistic(float sum) {
+    return 1.0f / (1.0f + std::exp(-sum));
+}
 
-void RunGestureLayer(std::span<const float> weights, std::span<const float> inputs, std::span<float> outputs) {
+void RunGestureLayer(std::span<const float> weights, std::span<const float> inputs,
+                     std::span<float> outputs) {
     const std::size_t stride = inputs.size() + 1;
     assert(weights.size() == outputs.size() * stride);
     for (std::size_t neuron = 0; neuron < outputs.size(); ++neuron) {

@@ -15,7 +15,8 @@ inline constexpr std::size_t kGestureInputs = 32;
 inline constexpr std::size_t kGestureHidden = 32;
 inline constexpr std::size_t kGestureOutputs = 15;
 inline constexpr std::size_t kGestureHiddenWeights = (kGestureInputs + 1) * kGestureHidden;
-inline constexpr std::size_t kGestureWeightCount = kGestureHiddenWeights + (kGestureHidden + 1) * kGestureOutputs;
+inline constexpr std::size_t kGestureWeightCount =
+    kGestureHiddenWeights + (kGestureHidden + 1) * kGestureOutputs;
 static_assert(kGestureWeightCount == 1551);
 
 // What the bias weight is multiplied by, and the factor on every input value.

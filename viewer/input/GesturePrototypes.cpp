@@ -37,7 +37,9 @@ constexpr GesturePrototype kPrototypes[kGestureCount] = {
 
 }  // namespace
 
-std::span<const GesturePrototype, kGestureCount> GesturePrototypes() { return kPrototypes; }
+std::span<const GesturePrototype, kGestureCount> GesturePrototypes() {
+    return kPrototypes;
+}
 
 StrokeFeatures FeaturesOfAngles(const std::array<float, kStrokeSteps>& degrees) {
     StrokeFeatures features{};

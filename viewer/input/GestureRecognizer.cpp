@@ -24,7 +24,9 @@ void GestureRecognizer::BeginStroke() {
     if (state_ != GestureState::NoNetwork) state_ = GestureState::Ready;
 }
 
-void GestureRecognizer::AddPoint(std::int64_t x, std::int64_t y) { raw_.push_back(ClampStrokePoint(x, y)); }
+void GestureRecognizer::AddPoint(std::int64_t x, std::int64_t y) {
+    raw_.push_back(ClampStrokePoint(x, y));
+}
 
 int GestureRecognizer::Classify() {
     ranking_ = GestureRanking{};

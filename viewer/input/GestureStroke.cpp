@@ -37,8 +37,10 @@ struct HeapStep {
 }  // namespace
 
 StrokePoint ClampStrokePoint(std::int64_t x, std::int64_t y) {
-    return {static_cast<std::int32_t>(std::clamp<std::int64_t>(x, -kStrokeCoordinateLimit, kStrokeCoordinateLimit)),
-            static_cast<std::int32_t>(std::clamp<std::int64_t>(y, -kStrokeCoordinateLimit, kStrokeCoordinateLimit))};
+    return {static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(x, -kStrokeCoordinateLimit, kStrokeCoordinateLimit)),
+            static_cast<std::int32_t>(
+                std::clamp<std::int64_t>(y, -kStrokeCoordinateLimit, kStrokeCoordinateLimit))};
 }
 
 void ReduceByMergingPlain(std::vector<StrokePoint>& points, std::size_t target) {
@@ -71,8 +73,10 @@ void ReduceByMerging(std::vector<StrokePoint>& points, std::size_t target) {
     }
     std::vector<HeapStep> initial;
     initial.reserve(count - 1);
-    for (std::uint32_t i = 0; i + 1 < count; ++i) initial.push_back({SquaredDistance(points[i], points[i + 1]), i, 0});
-    std::priority_queue<HeapStep, std::vector<HeapStep>, std::greater<>> heap(std::greater<>{}, std::move(initial));
+    for (std::uint32_t i = 0; i + 1 < count; ++i)
+        initial.push_back({SquaredDistance(points[i], points[i + 1]), i, 0});
+    std::priority_queue<HeapStep, std::vector<HeapStep>, std::greater<>> heap(std::greater<>{},
+                                                                              std::move(initial));
 
     std::uint32_t head = 0;
     std::size_t remaining = count;

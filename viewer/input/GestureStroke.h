@@ -34,8 +34,9 @@ inline constexpr std::int32_t kStrokeCoordinateLimit = (1 << 30) - 1;
 // The 16 step directions: vertical parts first, then horizontal parts (the network's input order).
 using StrokeFeatures = std::array<float, 2 * kStrokeSteps>;
 
-// Reduces `points` (each within the coordinate limit) in place to `target` points: the neighbours with the smallest distance (the first
-// such pair on ties) become one point at their integer midpoint, which takes the place of the second.
+// Reduces `points` (each within the coordinate limit) in place to `target` points: the neighbours with the
+// smallest distance (the first such pair on ties) become one point at their integer midpoint, which takes the
+// place of the second.
 void ReduceByMerging(std::vector<StrokePoint>& points, std::size_t target);
 // The same, by scanning every pair for every merge. Kept as the reference for tests and benchmarks.
 void ReduceByMergingPlain(std::vector<StrokePoint>& points, std::size_t target);
@@ -46,7 +47,8 @@ void ExtendBySplitting(std::vector<StrokePoint>& points, std::size_t target);
 
 // The stroke as exactly 17 points (coordinates clamped to the limit first), or nothing when it has
 // fewer than 8.
-[[nodiscard]] std::optional<std::array<StrokePoint, kStrokePoints>> NormaliseStroke(std::span<const StrokePoint> raw);
+[[nodiscard]] std::optional<std::array<StrokePoint, kStrokePoints>> NormaliseStroke(
+    std::span<const StrokePoint> raw);
 
 // The unit direction of each step. A step of length 0 counts as straight down.
 [[nodiscard]] StrokeFeatures FeaturesOf(const std::array<StrokePoint, kStrokePoints>& points);

@@ -35,6 +35,8 @@ StoredJoystickButtons ReadStoredJoystickButtons() {
     return stored;
 }
 
-int ClassicJoystickIndex(std::int32_t joyId) { return joyId == 2 ? 1 : 0; }
+int ClassicJoystickIndex(std::int32_t joyId) {
+    return joyId == 2 ? 1 : 0;
+}
 
 }  // namespace brivel

@@ -33,7 +33,8 @@ using StoredJoystickButtons = std::array<std::int32_t, kButtonSlots>;
 
 // The masks of the device kind, the stored commands, and the built-in command for every absent one
 // among buttons 1 .. 10.
-[[nodiscard]] JoystickButtonTable BuildJoystickButtonTable(const StoredJoystickButtons& stored, JoystickKind kind);
+[[nodiscard]] JoystickButtonTable BuildJoystickButtonTable(const StoredJoystickButtons& stored,
+                                                           JoystickKind kind);
 
 // "JoyButton1" .. "JoyButton16" from the settings (0 when missing).
 [[nodiscard]] StoredJoystickButtons ReadStoredJoystickButtons();

@@ -4,8 +4,8 @@
 
 namespace brivel {
 
-JoystickPoller::JoystickPoller(Opener open, const StoredJoystickButtons& stored, const std::atomic<bool>& enabled,
-                               Sender send, JoystickTiming timing)
+JoystickPoller::JoystickPoller(Opener open, const StoredJoystickButtons& stored,
+                               const std::atomic<bool>& enabled, Sender send, JoystickTiming timing)
     : open_(std::move(open)),
       stored_(stored),
       enabled_(enabled),
@@ -13,7 +13,9 @@ JoystickPoller::JoystickPoller(Opener open, const StoredJoystickButtons& stored,
       timing_(timing),
       thread_([this](std::stop_token stop) { Run(stop); }) {}
 
-JoystickPoller::~JoystickPoller() { Stop(); }
+JoystickPoller::~JoystickPoller() {
+    Stop();
+}
 
 void JoystickPoller::Stop() {
     thread_.request_stop();

@@ -5,8 +5,8 @@
 //
 // Stopping: the destructor (or Stop) wakes the thread out of any wait and joins it, so the owner may
 // be destroyed right after.
-#include "JoystickMapping.h"
 #include "JoystickDevice.h"
+#include "JoystickMapping.h"
 
 #include <atomic>
 #include <chrono>
@@ -30,8 +30,8 @@ public:
     using Sender = std::function<void(int command)>;
 
     // `open` runs on the thread; `enabled` must outlive the poller; `send` is called on the thread.
-    JoystickPoller(Opener open, const StoredJoystickButtons& stored, const std::atomic<bool>& enabled, Sender send,
-                   JoystickTiming timing = {});
+    JoystickPoller(Opener open, const StoredJoystickButtons& stored, const std::atomic<bool>& enabled,
+                   Sender send, JoystickTiming timing = {});
     ~JoystickPoller();
     JoystickPoller(const JoystickPoller&) = delete;
     JoystickPoller& operator=(const JoystickPoller&) = delete;

@@ -15,7 +15,8 @@ void SendStick(std::vector<int>& commands, int horizontal, int vertical) {
 }  // namespace
 
 JoystickTurnResult DecideJoystickTurn(bool enabled, JoystickKind kind, const JoystickButtonTable& table,
-                                      std::uint16_t previousButtons, const std::optional<ControllerReading>& reading) {
+                                      std::uint16_t previousButtons,
+                                      const std::optional<ControllerReading>& reading) {
     JoystickTurnResult turn;
     turn.previousButtons = previousButtons;
     if (!enabled || !reading) {
@@ -27,7 +28,8 @@ JoystickTurnResult DecideJoystickTurn(bool enabled, JoystickKind kind, const Joy
     // A held button sends once: only bits that were clear in the previous reading count.
     for (std::size_t i = 0; i < buttons; ++i) {
         const ButtonCommand& button = table[i];
-        if (button.command != 0 && button.mask != 0 && (now & button.mask) && !(previousButtons & button.mask))
+        if (button.command != 0 && button.mask != 0 && (now & button.mask) &&
+            !(previousButtons & button.mask))
             turn.commands.push_back(button.command);
     }
     turn.previousButtons = now;

@@ -37,7 +37,8 @@ struct JoystickTurnResult {
 
 // One turn. `reading` is empty when the device could not be read; `enabled` is the "Use Joystick"
 // flag. While off, or without a reading, nothing is sent and the previous buttons stay as they were.
-[[nodiscard]] JoystickTurnResult DecideJoystickTurn(bool enabled, JoystickKind kind, const JoystickButtonTable& table,
+[[nodiscard]] JoystickTurnResult DecideJoystickTurn(bool enabled, JoystickKind kind,
+                                                    const JoystickButtonTable& table,
                                                     std::uint16_t previousButtons,
                                                     const std::optional<ControllerReading>& reading);
 

@@ -12,6 +12,8 @@ public:
 
 }  // namespace
 
-std::unique_ptr<JoystickDevice> OpenJoystickDevice(int) { return std::make_unique<NoJoystick>(); }
+std::unique_ptr<JoystickDevice> OpenJoystickDevice(int) {
+    return std::make_unique<NoJoystick>();
+}
 
 }  // namespace brivel

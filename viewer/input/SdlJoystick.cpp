@@ -47,6 +47,8 @@ public:
     }
     ~SdlSession() {
         if (ready_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        // The last user also frees SDL's own tables (hints, controller mappings), which only SDL_Quit does.
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
     SdlSession(const SdlSession&) = delete;
     SdlSession& operator=(const SdlSession&) = delete;
@@ -69,7 +71,8 @@ public:
         // An unplugged pad is looked for again at the same device index, never replaced by another kind.
         if (!controller_ || !SDL_GameControllerGetAttached(controller_)) {
             Close();
-            if (index_ < SDL_NumJoysticks() && SDL_IsGameController(index_)) controller_ = SDL_GameControllerOpen(index_);
+            if (index_ < SDL_NumJoysticks() && SDL_IsGameController(index_))
+                controller_ = SDL_GameControllerOpen(index_);
             if (!controller_) return std::nullopt;
             SDL_GameControllerUpdate();
         }
@@ -80,7 +83,8 @@ public:
         reading.rightX = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTX);
         // SDL's vertical axes grow downwards; up is positive here.
         reading.leftY = -static_cast<int>(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
-        reading.rightY = -static_cast<int>(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTY));
+        reading.rightY =
+            -static_cast<int>(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTY));
         return reading;
     }
 
@@ -97,7 +101,8 @@ private:
 
 class SdlClassicJoystick : public JoystickDevice {
 public:
-    SdlClassicJoystick(std::unique_ptr<SdlSession> session, int index) : session_(std::move(session)), index_(index) {}
+    SdlClassicJoystick(std::unique_ptr<SdlSession> session, int index)
+        : session_(std::move(session)), index_(index) {}
     ~SdlClassicJoystick() override { Close(); }
 
     JoystickKind Kind() const override { return JoystickKind::Classic; }

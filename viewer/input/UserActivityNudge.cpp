@@ -60,7 +60,8 @@ void UserActivityNudge::Poke() {
     const auto now = std::chrono::steady_clock::now();
     if (last_ && now - *last_ < interval_) return;
     last_ = now;
-    connection_->send(QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("SimulateUserActivity")));
+    connection_->send(
+        QDBusMessage::createMethodCall(kService, kPath, kService, QStringLiteral("SimulateUserActivity")));
 }
 
 }  // namespace brivel

@@ -15,7 +15,8 @@ class UserActivityNudge {
 public:
     // On the session bus, or on the bus at `busAddress` when one is given. Pokes closer together than
     // `interval` count once.
-    explicit UserActivityNudge(QString busAddress = {}, std::chrono::milliseconds interval = std::chrono::seconds(1));
+    explicit UserActivityNudge(QString busAddress = {},
+                               std::chrono::milliseconds interval = std::chrono::seconds(1));
     ~UserActivityNudge();
     UserActivityNudge(const UserActivityNudge&) = delete;
     UserActivityNudge& operator=(const UserActivityNudge&) = delete;

@@ -10,11 +10,23 @@
 namespace brivel {
 namespace {
 
-// By gesture index (see GesturePrototypes): up, down, up-down, down-up, right, left, right-left,
-// left-right, down-right, up-left, down-left, up-right, Z, down-left diagonal, up-right diagonal.
+// By gesture index (the order of GesturePrototypes()); 0 where a shape has no command.
 constexpr std::array<int, kGestureCount> kGestureCommands = {
-    cmd::Fullscreen, 0, cmd::Reload, 0, cmd::NextImage, cmd::Previous, 0, 0, cmd::Exit, 0, cmd::RotateRight, 0, 0,
-    cmd::ZoomOutTwice, cmd::ZoomInTwice,
+    cmd::Fullscreen,    // up
+    0,                  // down
+    cmd::Reload,        // up, then down
+    0,                  // down, then up
+    cmd::NextImage,     // right
+    cmd::Previous,      // left
+    0,                  // right, then left
+    0,                  // left, then right
+    cmd::Exit,          // down, then right
+    0,                  // up, then left
+    cmd::RotateRight,   // down, then left
+    0,                  // up, then right
+    0,                  // Z
+    cmd::ZoomOutTwice,  // down-left diagonal
+    cmd::ZoomInTwice,   // up-right diagonal
 };
 
 }  // namespace
@@ -25,7 +37,8 @@ int GestureCommand(int gesture) {
                : 0;
 }
 
-StrokeGestures::StrokeGestures(std::function<void(bool)> showPointer) : showPointer_(std::move(showPointer)) {}
+StrokeGestures::StrokeGestures(std::function<void(bool)> showPointer)
+    : showPointer_(std::move(showPointer)) {}
 
 // The path is what the pointer moved through with the button held; the press and release positions
 // themselves are not part of it.

@@ -5,8 +5,8 @@
 // shows while the stroke is drawn. Nothing happens while "Use Mouse Gestures" is off.
 #include "GestureRecognizer.h"
 
-#include <QPoint>
 #include <QtCore/qnamespace.h>
+#include <QPoint>
 
 #include <functional>
 

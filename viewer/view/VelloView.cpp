@@ -552,24 +552,22 @@ void CVelloView::paintEvent(QPaintEvent*) {
 
 void CVelloView::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (tracker_.MousePress(at, event->button()) || gestures_.MousePress(event->button()) ||
-        StartPanning(at, event->button()))
-        return;
+    const Qt::MouseButton button = event->button();
+    if (tracker_.MousePress(at, button) || gestures_.MousePress(button) || StartPanning(at, button)) return;
     QAbstractScrollArea::mousePressEvent(event);
 }
 
 void CVelloView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (tracker_.MouseMove(at, event->buttons()) || gestures_.MouseMove(at, event->buttons()) ||
-        ContinuePanning(at, event->buttons()))
-        return;
+    const Qt::MouseButtons held = event->buttons();
+    if (tracker_.MouseMove(at, held) || gestures_.MouseMove(at, held) || ContinuePanning(at, held)) return;
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 void CVelloView::mouseReleaseEvent(QMouseEvent* event) {
-    if (tracker_.MouseRelease(event->position().toPoint(), event->button()) || gestures_.MouseRelease(event->button()) ||
-        EndPanning(event->button()))
-        return;
+    const QPoint at = event->position().toPoint();
+    const Qt::MouseButton button = event->button();
+    if (tracker_.MouseRelease(at, button) || gestures_.MouseRelease(button) || EndPanning(button)) return;
     QAbstractScrollArea::mouseReleaseEvent(event);
 }
 

@@ -18,9 +18,13 @@ void Toggle(std::atomic<bool>& flag, const char* setting) {
     WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, setting, on ? "true" : "false");
 }
 
-void UseJoystick(CMainFrame&, long long) { Toggle(TheViewerState().useJoystick, "UseJoystick"); }
+void UseJoystick(CMainFrame&, long long) {
+    Toggle(TheViewerState().useJoystick, "UseJoystick");
+}
 
-void UseGestures(CMainFrame&, long long) { Toggle(TheViewerState().useGestures, "UseGestures"); }
+void UseGestures(CMainFrame&, long long) {
+    Toggle(TheViewerState().useGestures, "UseGestures");
+}
 
 constexpr CommandBinding kBindings[] = {
     {cmd::UseJoystick, UseJoystick},
@@ -29,6 +33,8 @@ constexpr CommandBinding kBindings[] = {
 
 }  // namespace
 
-CommandGroup InputCommands() { return kBindings; }
+CommandGroup InputCommands() {
+    return kBindings;
+}
 
 }  // namespace brivel
