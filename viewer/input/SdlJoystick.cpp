@@ -5,6 +5,7 @@
 #include <SDL2/SDL.h>
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
 
 namespace brivel {
@@ -30,11 +31,19 @@ constexpr std::pair<SDL_GameControllerButton, std::uint16_t> kPadBits[] = {
 
 constexpr int kPadSlots = 4;  // pads are looked for among the first four devices
 
+// Starting and ending SDL's subsystems is not safe from two threads at once (two windows, each with
+// its thread, exist for a moment when one replaces the other); everything else SDL locks itself.
+std::mutex& SdlStartStopLock() {
+    static std::mutex lock;
+    return lock;
+}
+
 // SDL's joystick and controller subsystems, held while a device exists. SDL counts its users, so
 // other parts of the process may use it at the same time.
 class SdlSession {
 public:
     SdlSession() {
+        std::lock_guard guard(SdlStartStopLock());
         // Without this SDL installs handlers for SIGINT and SIGTERM, and the viewer would no longer
         // end on Ctrl+C or kill.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -46,7 +55,11 @@ public:
         }
     }
     ~SdlSession() {
+        std::lock_guard guard(SdlStartStopLock());
         if (ready_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        // The session ends on the thread that used it: SDL keeps per-thread data (its error text)
+        // that nothing else frees when the thread ends.
+        SDL_TLSCleanup();
         // The last user also frees SDL's own tables (hints, controller mappings), which only SDL_Quit does.
         if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
     }
