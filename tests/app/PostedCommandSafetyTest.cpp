@@ -4,10 +4,10 @@
 // touch of freed or missing pixels fails the test. Dialogs that come up are closed unanswered.
 #include "CommandTable.h"
 #include "FrameFixture.h"
-#include "ImageServices.h"
 #include "PastedImage.h"
 #include "ViewerCommand.h"
 
+#include <QClipboard>
 #include <QDialog>
 #include <QTimer>
 
@@ -43,14 +43,6 @@ protected:
         frame->Prompts().saveFile = [](const QStringList&, const QString&, const QString&, int&) {
             return QString();
         };
-        // What a paste leaves behind: the clipboard's pixels under a made-up name. The loader stands
-        // in for the clipboard for that one name.
-        savedServices_ = TheImageServices();
-        pastedName_ = PastedImageName(PastedKind::Plain, 1);
-        TheImageServices().load = [this](const std::string& path) {
-            if (path == pastedName_) return ViewLoad{AllocateImage(30, 20), 0, 0, false, false};
-            return savedServices_.load(path);
-        };
         // Any dialog a command opens is closed at once, unanswered.
         closer_ = new QTimer;
         QObject::connect(closer_, &QTimer::timeout, [] {
@@ -63,7 +55,6 @@ protected:
     void TearDown() override {
         delete closer_;
         MainFrameTest::TearDown();
-        TheImageServices() = savedServices_;
     }
 
     void MakeFiles() {
@@ -95,12 +86,15 @@ protected:
             case Shown::Still:
                 frame->OpenFile(still);
                 break;
-            case Shown::Pasted:
+            case Shown::Pasted: {
                 frame->OpenFile(still);
-                state.pathBeforePaste = still;
-                frame->Document().SetPathName(pastedName_);
-                frame->View()->ShowDocumentFile();
+                QImage clip(30, 20, QImage::Format_ARGB32);
+                clip.fill(QColor(200, 40, 40));
+                QApplication::clipboard()->setImage(clip);
+                frame->UpdateCommandStates();
+                frame->RunCommand(cmd::Paste);
                 break;
+            }
             case Shown::Animation:
                 frame->OpenFile(gif);
                 break;
@@ -119,7 +113,8 @@ protected:
                 return state.currentPath == still && frame->View()->Pixels().width == 64 &&
                        !frame->View()->HasUndoSnapshot();
             case Shown::Pasted:
-                return state.currentPath == pastedName_ && frame->View()->Pixels().width == 30;
+                return IsPastedImagePath(state.currentPath) && frame->View()->Pixels().width == 30 &&
+                       !frame->View()->HasUndoSnapshot();
             case Shown::Animation:
                 return state.currentPath == gif && state.animationPresent && !state.animationPaused;
         }
@@ -127,8 +122,6 @@ protected:
     }
 
     std::string still, other, gif;
-    std::string pastedName_;
-    ImageServices savedServices_;
     QTimer* closer_ = nullptr;
 };
 
