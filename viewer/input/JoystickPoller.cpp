@@ -2,6 +2,8 @@
 
 #include "JoystickTurn.h"
 
+#include <pthread.h>
+
 namespace brivel {
 
 JoystickPoller::JoystickPoller(Opener open, const StoredJoystickButtons& stored,
@@ -30,6 +32,8 @@ bool JoystickPoller::Wait(const std::stop_token& stop, std::chrono::milliseconds
 
 void JoystickPoller::Run(const std::stop_token& stop) {
     std::unique_ptr<JoystickDevice> device = open_();
+    // Named once the device is open: "top -H" shows it, and the tests wait for it to know SDL is up.
+    pthread_setname_np(pthread_self(), "brivel-joystick");
     const JoystickKind kind = device->Kind();
     const JoystickButtonTable table = BuildJoystickButtonTable(stored_, kind);
     std::uint16_t previous = 0;
