@@ -3,10 +3,12 @@
 // a held button acting once, and "Use Joystick" switching it all off and on.
 #include "CommandTable.h"
 #include "FrameFixture.h"
+#include "ModalAnswer.h"
 #include "SettingsSchema.h"
 #include "SettingsStore.h"
 
 #include <QAction>
+#include <QDialog>
 #include <QMenuBar>
 #include <QScrollBar>
 
@@ -140,6 +142,25 @@ TEST_F(GamepadFrameTest, UseJoystickSwitchesTheButtonsOffAndOnAndIsStored) {
     EXPECT_TRUE(frame->ActionFor(cmd::UseJoystick)->isChecked());
     EXPECT_EQ(ReadTextSetting("UseJoystick"), "true");
     // The thread may still be in its one-second pause of the switched-off state.
+    Press(SDL_CONTROLLER_BUTTON_B, [&] { return state.currentPath == b; });
+}
+
+TEST_F(GamepadFrameTest, ButtonsPressedWhileADialogIsOpenAreDroppedAsKeysAre) {
+    ThreeFiles();
+    ViewerState& state = TheViewerState();
+    bool seen = false;
+    test::AnswerModal<QDialog>([&](QDialog* dialog) {
+        Hold(SDL_CONTROLLER_BUTTON_B, true);
+        QTest::qWait(400);  // several turns: the thread posts, the frame drops
+        seen = true;
+        EXPECT_EQ(state.currentPath, a);
+        Hold(SDL_CONTROLLER_BUTTON_B, false);
+        QTest::qWait(150);
+        dialog->reject();
+    });
+    frame->RunCommand(cmd::CustomSelection);  // a modal dialog
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(state.currentPath, a);
     Press(SDL_CONTROLLER_BUTTON_B, [&] { return state.currentPath == b; });
 }
 

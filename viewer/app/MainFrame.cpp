@@ -520,6 +520,10 @@ bool CMainFrame::event(QEvent* event) {
 
 void CMainFrame::HandleViewerCommand(int id, long long extra) {
     if (id == 0 || id == cmd::Nothing) return;
+    // While a dialog or a question is up, the window takes no keys and no clicks; a gamepad button
+    // is dropped the same way rather than running a command underneath the dialog. The animation
+    // goes on.
+    if (id != cmd::NextFrame && QApplication::activeModalWidget()) return;
     // Posted commands (gamepad buttons, gestures, animation ticks) run as from the menu: through their
     // enabling rule, so none can run in a state it was never meant for. The zoom steps ignore the
     // extra value.
