@@ -190,8 +190,9 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
 }
 
 CMainFrame::~CMainFrame() {
-    joystick_.reset();  // the thread posts to this window: it ends before anything here goes
-    // The worker goes first: nothing may decode for a view and a state that are about to go.
+    // The workers go first: the joystick thread posts to this window, and nothing may decode for a
+    // view and a state that are about to go.
+    joystick_.reset();
     SetViewPrefetch(nullptr);
     prefetch_->Stop();
     ViewerState& state = TheViewerState();
