@@ -28,8 +28,9 @@ PACKAGES=(
   liblcms2-utils icc-profiles-free
   qrencode zint zbar-tools libzbar-dev  # barcode fixtures, a second reader, the benchmark's peer
   # a display for the window tests and screenshots; the other end of the clipboard tests; the
-  # tracer that shows external commands start without a shell
-  xvfb xauth xclip strace
+  # tracer that shows external commands start without a shell; a private session bus for the screen
+  # saver nudge test
+  xvfb xauth xclip strace dbus-daemon
   # file associations of the settings editor: the desktop's MIME and desktop-entry databases, and the
   # tools the tests check them with
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin

@@ -22,10 +22,13 @@ cmake --build build-asan -j "$jobs"
 # leak check then crashes scanning it; without the __tls_get_addr hook it scans static TLS only.
 (cd build-asan && ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 ctest -j "$jobs" --timeout 900)
 
-# The image plug-ins are optional: the viewer and the plug-in loader must build and pass their tests
-# with all four switched off (only those targets; the cases of the missing plug-ins skip).
+# The image plug-ins and gamepad support are optional: the viewer and the plug-in loader must build and
+# pass their tests with all four plug-ins and SDL switched off (only those targets; the cases of the
+# missing plug-ins skip).
 cmake -S . -B build-noplugins -G Ninja -DBRIVEL_WERROR=ON -DBRIVEL_TESTS=ON -DBRIVEL_WIDGETS=ON \
-      -DBRIVEL_PLUGIN_HEIF=OFF -DBRIVEL_PLUGIN_JXL=OFF -DBRIVEL_PLUGIN_RAW=OFF -DBRIVEL_PLUGIN_AVIF=OFF >/dev/null
-cmake --build build-noplugins -j "$jobs" --target Brivel plugin_tests image_io_tests image_plugin_tests e2e_plugin_convert_tests
+      -DBRIVEL_PLUGIN_HEIF=OFF -DBRIVEL_PLUGIN_JXL=OFF -DBRIVEL_PLUGIN_RAW=OFF -DBRIVEL_PLUGIN_AVIF=OFF \
+      -DBRIVEL_GAMEPAD=OFF >/dev/null
+cmake --build build-noplugins -j "$jobs" --target Brivel plugin_tests image_io_tests image_plugin_tests e2e_plugin_convert_tests \
+      joystick_tests
 (cd build-noplugins && ctest -j "$jobs" --timeout 600 \
-   -R '^(Plugins|PluginFormats|PluginConvert|RawPlugin|FormatFilters|FreeImage[A-Za-z]*|ConversionQuality|CropPixels|Dispatch|SaveDecision)\.')
+   -R '^(Plugins|PluginFormats|PluginConvert|RawPlugin|FormatFilters|FreeImage[A-Za-z]*|ConversionQuality|CropPixels|Dispatch|SaveDecision|JoystickButtonTable|Values/StoredButtonValue|Readings/JoystickTurnTable)\.')

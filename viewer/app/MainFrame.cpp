@@ -15,6 +15,7 @@
 #include "SettingsStore.h"
 #include "StatusTexts.h"
 #include "ViewerCommand.h"
+#include "ViewerJoystick.h"
 #include "ViewerSettings.h"
 #include "ViewerState.h"
 #include "ZoomMath.h"
@@ -187,11 +188,13 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     connect(view_, &CVelloView::selectionChanged, this, &CMainFrame::RefreshCommandStates);
     UpdateCommandStates();
     view_->setFocus();
+    joystick_ = StartViewerJoystick(*this);
 }
 
 CMainFrame::~CMainFrame() {
-    // The workers go first: no thread may post to this frame, or decode for a view and a state that
-    // are about to go.
+    // The workers go first: no thread may post to this frame (the joystick, the animation clock), or
+    // decode for a view and a state that are about to go.
+    joystick_.reset();
     clock_.reset();
     SetViewPrefetch(nullptr);
     prefetch_->Stop();
@@ -504,8 +507,6 @@ bool CMainFrame::RunFrameCommand(int id) {
         statusWanted_ = !statusWanted_;
         if (!state.fullscreen) statusBar()->setVisible(statusWanted_);
         return true;
-    case cmd::UseJoystick: state.useJoystick = !state.useJoystick; return true;
-    case cmd::UseGestures: state.useGestures = !state.useGestures; return true;
     case cmd::NoEffect: return true;
     default: return false;
     }
@@ -523,23 +524,20 @@ bool CMainFrame::event(QEvent* event) {
 }
 
 void CMainFrame::HandleViewerCommand(int id, long long extra) {
-    switch (id) {
-    case cmd::First: case cmd::NextOrFrame: case cmd::Previous: case cmd::PaddleNext:
-    case cmd::PaddlePrevious: case cmd::NextImage: case cmd::Random: case cmd::PreviousRandom:
-        Navigate(id);
-        return;
-    case cmd::Fullscreen: ToggleFullscreen(); return;
-    case cmd::Exit: Exit(); return;
-    case cmd::JpegRotate90: case cmd::JpegRotate180: case cmd::JpegRotate270: case cmd::JpegRotate360:
-    case cmd::JpegRotateAuto: case cmd::JpegFlipVertical: case cmd::JpegFlipHorizontal:
-        RunBoundCommand(id, extra);  // the lossless JPEG commands
-        return;
-    case cmd::ZoomIn: case cmd::ZoomOut: case cmd::ZoomInTwice: case cmd::ZoomOutTwice:
-        SendViewCommand(id, 0);
-        return;
-    case 0: case cmd::Nothing: return;
-    default: SendViewCommand(id, extra); return;
-    }
+    if (id == 0 || id == cmd::Nothing) return;
+    // While a dialog or a question is up, the window takes no keys and no clicks; a gamepad button
+    // is dropped the same way rather than running a command underneath the dialog. The animation
+    // goes on.
+    if (id != cmd::NextFrame && QApplication::activeModalWidget()) return;
+    // Posted commands (gamepad buttons, gestures, animation ticks) run as from the menu: through their
+    // enabling rule, so none can run in a state it was never meant for. The zoom steps ignore the
+    // extra value.
+    if (id == cmd::ZoomIn || id == cmd::ZoomOut || id == cmd::ZoomInTwice || id == cmd::ZoomOutTwice)
+        extra = 0;
+    if (FindCommand(id))
+        RunCommand(id, extra);
+    else
+        SendViewCommand(id, extra);
 }
 
 void CMainFrame::keyPressEvent(QKeyEvent* event) {

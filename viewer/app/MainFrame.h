@@ -6,6 +6,7 @@
 #include "CommandBinding.h"
 #include "CommandTable.h"
 #include "ImageFileList.h"
+#include "JoystickPoller.h"
 #include "PrefetchCache.h"
 #include "RecentFiles.h"
 #include "VelloDoc.h"
@@ -188,6 +189,7 @@ private:
     // target) goes away.
     SteadyClockTime clockTime_;
     std::unique_ptr<AnimationClock> clock_;
+    std::unique_ptr<JoystickPoller> joystick_;  // the gamepad thread; stopped first when the frame goes
 };
 
 }  // namespace brivel

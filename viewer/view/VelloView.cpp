@@ -76,13 +76,16 @@ CVelloView::CVelloView(CVelloDoc& document, ViewHost& host, QWidget* parent)
       document_(document),
       host_(host),
       services_(TheImageServices()),
-      tracker_(document, *this) {
+      tracker_(document, *this),
+      gestures_([this](bool shown) { shown ? viewport()->setCursor(Qt::ArrowCursor) : RestoreCursor(); }) {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     viewport()->setMouseTracking(true);  // the selection's cursors follow the mouse
+    setContextMenuPolicy(Qt::PreventContextMenu);  // the right button draws gestures
+    viewport()->setContextMenuPolicy(Qt::PreventContextMenu);
     setFocusPolicy(Qt::StrongFocus);
     ViewerState& state = TheViewerState();
     state.view = this;
@@ -582,18 +585,22 @@ void CVelloView::paintEvent(QPaintEvent*) {
 
 void CVelloView::mousePressEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (tracker_.MousePress(at, event->button()) || StartPanning(at, event->button())) return;
+    const Qt::MouseButton button = event->button();
+    if (tracker_.MousePress(at, button) || gestures_.MousePress(button) || StartPanning(at, button)) return;
     QAbstractScrollArea::mousePressEvent(event);
 }
 
 void CVelloView::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
-    if (tracker_.MouseMove(at, event->buttons()) || ContinuePanning(at, event->buttons())) return;
+    const Qt::MouseButtons held = event->buttons();
+    if (tracker_.MouseMove(at, held) || gestures_.MouseMove(at, held) || ContinuePanning(at, held)) return;
     QAbstractScrollArea::mouseMoveEvent(event);
 }
 
 void CVelloView::mouseReleaseEvent(QMouseEvent* event) {
-    if (tracker_.MouseRelease(event->position().toPoint(), event->button()) || EndPanning(event->button())) return;
+    const QPoint at = event->position().toPoint();
+    const Qt::MouseButton button = event->button();
+    if (tracker_.MouseRelease(at, button) || gestures_.MouseRelease(button) || EndPanning(button)) return;
     QAbstractScrollArea::mouseReleaseEvent(event);
 }
 

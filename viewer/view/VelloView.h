@@ -20,6 +20,7 @@
 #include "OverlayText.h"
 #include "PixelImage.h"
 #include "SelectionTracker.h"
+#include "StrokeGestures.h"
 #include "VelloDoc.h"
 
 #include <QAbstractScrollArea>
@@ -115,6 +116,8 @@ public:
     void ClearSelection();
     // A selection drag is running (the mouse button is held on it).
     [[nodiscard]] bool DraggingSelection() const { return tracker_.Dragging(); }
+    // The right-button stroke handling (its recognizer's state, for tests).
+    [[nodiscard]] const StrokeGestures& Gestures() const { return gestures_; }
     [[nodiscard]] const PixelImage& Pixels() const { return pixels_; }
     // The block is the animation's canvas (a running or paused animation is shown).
     [[nodiscard]] bool ShowsAnimationCanvas() const { return pixelOwner_ == PixelOwner::Animation; }
@@ -219,6 +222,7 @@ private:
     QPoint dragOrigin_;
     ShowTimings timings_;
     SelectionTracker tracker_;
+    StrokeGestures gestures_;  // right-button strokes
 };
 
 }  // namespace brivel

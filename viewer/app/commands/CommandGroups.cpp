@@ -13,6 +13,7 @@ std::vector<CommandGroup> AllCommandGroups() {
         FileCommands(),
         ExternalCommands(),
         ToolCommands(),
+        InputCommands(),
     };
 }
 

@@ -29,6 +29,8 @@ namespace brivel {
 
 // Frame requests of the animation clock, Pause and Restart.
 [[nodiscard]] CommandGroup AnimationCommands();
+// Use Joystick and Use Mouse Gestures.
+[[nodiscard]] CommandGroup InputCommands();
 
 // All groups, in no particular order; an id is bound in at most one of them.
 [[nodiscard]] std::vector<CommandGroup> AllCommandGroups();
