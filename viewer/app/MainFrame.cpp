@@ -123,6 +123,13 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                         : QString();
     };
+    prompts_.openFiles = [this](const QStringList& filters, const QString& folder, bool multiple) {
+        QFileDialog dialog(this);
+        dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog.setNameFilters(filters);
+        if (!folder.isEmpty()) dialog.setDirectory(folder);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    };
     prompts_.saveFile = [this](const QStringList& filters, const QString& folder, const QString& name, int& filter) {
         QFileDialog dialog(this);
         dialog.setAcceptMode(QFileDialog::AcceptSave);

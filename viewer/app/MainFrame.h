@@ -34,6 +34,9 @@ struct FramePrompts {
     std::function<void(const QString& text)> error;          // message box, error icon
     std::function<bool(const QString& text)> question;       // Yes/No, question icon; true for Yes
     std::function<QString(const QStringList& filters)> openFile;  // empty when cancelled
+    // Open dialog for existing files starting in `folder`; several may be chosen when `multiple`.
+    // The chosen paths in the dialog's order; empty when cancelled.
+    std::function<QStringList(const QStringList& filters, const QString& folder, bool multiple)> openFiles;
     // Save dialog: returns the chosen path (empty when cancelled) and the selected filter (1-based).
     std::function<QString(const QStringList& filters, const QString& folder, const QString& name, int& filter)>
         saveFile;

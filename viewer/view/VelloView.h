@@ -110,6 +110,9 @@ public:
     // A selection drag is running (the mouse button is held on it).
     [[nodiscard]] bool DraggingSelection() const { return tracker_.Dragging(); }
     [[nodiscard]] const PixelImage& Pixels() const { return pixels_; }
+    // The shown drawing rendered again from its file at another size, as a block the caller owns;
+    // null when the image is not an unedited drawing or the rendering fails.
+    [[nodiscard]] PixelImage RenderDrawing(int width, int height) const;
     // The block is the animation's canvas (a running or paused animation is shown).
     [[nodiscard]] bool ShowsAnimationCanvas() const { return pixelOwner_ == PixelOwner::Animation; }
     [[nodiscard]] std::uint64_t FileSize() const { return fileSize_; }

@@ -5,6 +5,9 @@ namespace brivel {
 std::vector<CommandGroup> AllCommandGroups() {
     return {
         EditCommands(),
+        ResampleCommands(),
+        TransparencyCommands(),
+        DrawingCommands(),
         SelectionCommands(),
         JpegCommands(),
         PropertiesCommands(),

@@ -1,0 +1,52 @@
+#include "EditDialogRules.h"
+
+#include "ColourText.h"
+#include "Drawing.h"
+#include "SettingsSchema.h"
+#include "SettingsStore.h"
+
+namespace brivel {
+
+ResampleChoices InitialResampleChoices(int width, int height) {
+    ResampleChoices choices;
+    choices.widthText = std::to_string(width);
+    choices.heightText = std::to_string(height);
+    choices.keepAspect = ReadIntSetting("KeepAspectRatio") != 0;
+    choices.sharpen = ReadIntSetting("SharpenAfterResample") != 0;
+    choices.useResize = ReadIntSetting("UseResize") != 0;
+    return choices;
+}
+
+void StoreResampleChoices(const ResampleChoices& choices) {
+    WriteSettingInt("KeepAspectRatio", choices.keepAspect ? 1 : 0);
+    WriteSettingInt("SharpenAfterResample", choices.sharpen ? 1 : 0);
+    WriteSettingInt("UseResize", choices.useResize ? 1 : 0);
+}
+
+ResampleRequest ResampleRequestFor(const ResampleChoices& choices, bool drawing) {
+    ResampleRequest request;
+    request.width = RequestedSize(choices.widthText);
+    request.height = RequestedSize(choices.heightText);
+    request.useResize = choices.useResize && !drawing;
+    request.sharpen = choices.sharpen && !drawing;
+    return request;
+}
+
+BorderChoices InitialBorderChoices(const PixelImage& image) {
+    BorderChoices choices;
+    choices.colour = InitialBorderColourText(image);
+    return choices;
+}
+
+BorderRequest BorderRequestFor(const BorderChoices& choices) {
+    BorderRequest request;
+    request.top = ParseBorderWidth(choices.top.c_str());
+    request.left = ParseBorderWidth(choices.left.c_str());
+    request.right = ParseBorderWidth(choices.right.c_str());
+    request.bottom = ParseBorderWidth(choices.bottom.c_str());
+    // The box is read up to 30 characters, as the width boxes are.
+    request.value = ParseColourText(choices.colour.substr(0, 30).c_str());
+    return request;
+}
+
+}  // namespace brivel
