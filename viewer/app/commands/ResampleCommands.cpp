@@ -20,7 +20,7 @@ void Resample(CMainFrame& frame, long long) {
     if (drawing) {
         view->ApplyEdit([view, &request](PixelImage& image) {
             const PixelImage redrawn = view->RenderDrawing(request.width, request.height);
-            return redrawn.IsNull() ? EditResult{} : ReplaceImage(image, redrawn);
+            return redrawn.IsNull() ? EditResult{} : InstallResized(image, redrawn, request.sharpen);
         });
         return;
     }
