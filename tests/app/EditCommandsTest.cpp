@@ -29,11 +29,9 @@ protected:
             Key(trigger.key, trigger.modifiers);
     }
 
-    // Selects as the mouse would; the menu items follow the new state.
     void Select(const ImageRect& rect) {
-        frame->View()->SetSelection(rect.top + 1LL, rect.left + 1LL, rect.right, rect.bottom);
+        frame->View()->SelectImageRect(rect);
         ASSERT_EQ(frame->View()->SelectionInImage(), rect);
-        frame->RefreshCommandStates();
     }
 
     // Shows the file again as it is on disk: the edits so far and their undo are dropped.

@@ -5,11 +5,11 @@
 #include "CommandTable.h"
 #include "EditResult.h"
 #include "FrameFixture.h"
+#include "ModalAnswer.h"
 #include "ViewerState.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QTimer>
 
 #include <functional>
 #include <string>
@@ -110,24 +110,15 @@ protected:
         return true;
     }
 
-    // Runs `answer` on the modal dialog that `trigger` opens. A dialog the answer leaves open is
-    // cancelled, so that a failing test does not hang.
+    // Runs `answer` on the modal dialog that `trigger` opens; a dialog the answer leaves open is
+    // cancelled. The offscreen platform does not hand activation back when a dialog closes, and the
+    // frame's keys work only in the active window.
     void WithDialog(const std::function<void()>& trigger, const std::function<void(QDialog* dialog)>& answer) {
-        bool answered = false;
-        QTimer timer;  // ends with this call, so it cannot fire into a later test
-        timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog) return;
-            answered = true;
+        test::AnswerModal<QDialog>([answer](QDialog* dialog) {
             answer(dialog);
             if (dialog->isVisible()) dialog->reject();
         });
-        timer.start(0);
         trigger();
-        EXPECT_TRUE(answered) << "no dialog opened";
-        // The offscreen platform does not hand activation back when a dialog closes; the frame's
-        // keys work only in the active window.
         QApplication::setActiveWindow(frame.get());
     }
 

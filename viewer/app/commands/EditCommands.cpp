@@ -35,7 +35,7 @@ void TrimSelection(CMainFrame& frame, long long) {
     const std::optional<ImageRect> selection = view->SelectionInImage();
     if (!selection) return;
     const std::optional<ImageRect> trimmed = TrimBorders(image, *selection);
-    if (trimmed) view->SetSelection(trimmed->top + 1LL, trimmed->left + 1LL, trimmed->right, trimmed->bottom);
+    if (trimmed) view->SelectImageRect(*trimmed);
 }
 
 // Asks for files and joins them one after the other onto the given side. The first file that cannot
