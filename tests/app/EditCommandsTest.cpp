@@ -8,6 +8,9 @@
 #include "Geometry.h"
 #include "Transparency.h"
 
+#include <QAction>
+#include <QClipboard>
+
 #include <optional>
 
 namespace brivel {
@@ -263,6 +266,29 @@ TEST_F(EditCommandsTest, RefusedWithoutPixelsAndDuringAnAnimationExceptCropWhich
     EXPECT_EQ(ColourOf(Shown().pixels[0]), 0xFF0000u);
     Key(Qt::Key_L);  // a still image now: the other commands run again
     EXPECT_EQ(Shown().width, 7);
+}
+
+// The clipboard is asked what it holds when it changes (and before a menu shows), not at every key
+// press, so the Paste items follow it while other commands run.
+TEST_F(EditCommandsTest, PasteFollowsTheClipboardThroughOtherCommands) {
+    Show(MakePicture("plasma.png", 6, 4));
+    QClipboard* clipboard = QApplication::clipboard();
+    clipboard->clear();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->ActionFor(cmd::Paste)->isEnabled());
+    QImage picture(3, 2, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    clipboard->setImage(picture);
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->ActionFor(cmd::Paste)->isEnabled());
+    Key(Qt::Key_L);
+    EXPECT_TRUE(frame->ActionFor(cmd::Paste)->isEnabled());
+    EXPECT_TRUE(frame->ActionFor(cmd::PasteWithTransparency)->isEnabled());
+    clipboard->clear();
+    QApplication::processEvents();
+    Key(Qt::Key_R);
+    EXPECT_FALSE(frame->ActionFor(cmd::Paste)->isEnabled());
+    EXPECT_FALSE(frame->RunCommand(cmd::Paste));
 }
 
 }  // namespace

@@ -357,8 +357,6 @@ CommandContext CMainFrame::CurrentContext(bool readStore) const {
     c.animationPresent = state.animationPresent != 0;
     c.animationPaused = state.animationPaused != 0;
     c.selection = view_ && view_->HasSelection();
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
-    c.clipboardBitmap = clip && clip->hasImage();
     c.undoSnapshot = view_ && view_->HasUndoSnapshot();
     c.exifPosition = c.fileShown && state.exif.IsExif && state.exif.GpsLatitudeRef[0] != 0 &&
                      state.exif.GpsLongitudeRef[0] != 0;
@@ -369,12 +367,18 @@ CommandContext CMainFrame::CurrentContext(bool readStore) const {
     c.toolbarVisible = toolbarWanted_;
     c.statusBarVisible = statusWanted_;
     if (readStore) {
+        // Asking the clipboard's owner what it holds is a round trip to the display server, which a
+        // busy machine can stretch to tens of milliseconds: too slow for every key press. It is asked
+        // when the clipboard changes, before a menu shows, and for the commands that need it.
+        const QMimeData* clip = QApplication::clipboard()->mimeData();
+        storedClipboardBitmap_ = clip && clip->hasImage();
         storedBookmark_ = !ReadBookmark().empty();
         for (int i = 0; i < kExternalCommandCount; ++i) {
             const std::string name = "External" + std::to_string(i + 1);
             storedExternal_[static_cast<std::size_t>(i)] = !ReadTextSetting(name.c_str()).empty();
         }
     }
+    c.clipboardBitmap = storedClipboardBitmap_;
     c.bookmark = storedBookmark_;
     c.externalSet = storedExternal_;
     return c;
@@ -384,7 +388,7 @@ namespace {
 
 bool RuleReadsStore(EnableRule rule) {
     return rule == EnableRule::Bookmark || rule == EnableRule::FileShownOrBookmark ||
-           rule == EnableRule::ExternalCommandSet;
+           rule == EnableRule::ExternalCommandSet || rule == EnableRule::ClipboardBitmap;
 }
 
 }  // namespace

@@ -75,8 +75,9 @@ public:
     [[nodiscard]] ImageFileList* FileList() const { return fileList_.get(); }
     FramePrompts& Prompts() { return prompts_; }
 
-    // The state the enabling rules read. The values kept in the settings store (the bookmark, the
-    // external commands) are read afresh when `readStore` is set, else taken from the last full update.
+    // The state the enabling rules read. The values kept outside the window (the bookmark and the
+    // external commands in the settings store, whether the clipboard holds an image) are read afresh
+    // when `readStore` is set, else taken from the last full update.
     [[nodiscard]] CommandContext CurrentContext(bool readStore = true) const;
     // Enables and checks every item, reading the store (before a menu shows).
     void UpdateCommandStates();
@@ -180,6 +181,7 @@ private:
     QLabel* cue_ = nullptr;
     QTimer* cueTimer_ = nullptr;
     mutable bool storedBookmark_ = false;
+    mutable bool storedClipboardBitmap_ = false;
     mutable std::array<bool, 19> storedExternal_{};
     std::unique_ptr<PrefetchCache> prefetch_;
     ImageFileList::Step travel_ = ImageFileList::Step::Next;  // the direction of the last step
