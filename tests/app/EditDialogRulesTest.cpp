@@ -6,12 +6,18 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace brivel {
 namespace {
 
 TEST(EditDialogRulesTest, ResampleBoxesStartFromTheSettingsAndOkStoresThem) {
     test::PrivateSettings settings;
     ResampleChoices start = InitialResampleChoices(640, 480);
+    // Confirming the boxes as they read leaves the store untouched: no file is written.
+    StoreResampleChoices(start);
+    EXPECT_FALSE(std::filesystem::exists(settings.folder() / "Brivel" / "Brivel Viewer.conf"));
+
     EXPECT_EQ(start.widthText, "640");
     EXPECT_EQ(start.heightText, "480");
     EXPECT_TRUE(start.keepAspect);  // the defaults when nothing is stored

@@ -17,10 +17,21 @@ ResampleChoices InitialResampleChoices(int width, int height) {
     return choices;
 }
 
+namespace {
+
+// Each write rewrites the settings file safely (and waits for the disk), which costs tens of
+// milliseconds on a busy machine; a value that reads the same already is left alone.
+void StoreFlag(const char* name, bool on) {
+    const std::int32_t value = on ? 1 : 0;
+    if (ReadIntSetting(name) != value) WriteSettingInt(name, value);
+}
+
+}  // namespace
+
 void StoreResampleChoices(const ResampleChoices& choices) {
-    WriteSettingInt("KeepAspectRatio", choices.keepAspect ? 1 : 0);
-    WriteSettingInt("SharpenAfterResample", choices.sharpen ? 1 : 0);
-    WriteSettingInt("UseResize", choices.useResize ? 1 : 0);
+    StoreFlag("KeepAspectRatio", choices.keepAspect);
+    StoreFlag("SharpenAfterResample", choices.sharpen);
+    StoreFlag("UseResize", choices.useResize);
 }
 
 ResampleRequest ResampleRequestFor(const ResampleChoices& choices, bool drawing) {

@@ -21,7 +21,7 @@ struct ResampleChoices {
 // ("KeepAspectRatio" 1, "SharpenAfterResample" 1, "UseResize" 0 when missing).
 [[nodiscard]] ResampleChoices InitialResampleChoices(int width, int height);
 
-// What OK stores: the three boxes as 1 or 0.
+// What OK stores: the three boxes as 1 or 0 (a value that reads the same already is not written again).
 void StoreResampleChoices(const ResampleChoices& choices);
 
 // The resize the command runs. A size text that is no number counts as 0, a size below 1 as 1. For a
