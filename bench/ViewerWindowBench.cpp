@@ -5,11 +5,12 @@
 // README screenshots.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window next FOLDER [ROUNDS]
-//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window edit PHOTO OTHER [ROUNDS] [NAME_REGEX]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window edit PHOTO OTHER [N] [RE]
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window shot PHOTO OUT_PREFIX
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window resampleshot PHOTO OUT
 //   xvfb-run -a -s "-screen 0 1280x800x24" build-bench/bench/bench_viewer_window shot-properties PHOTO OUT
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window prefetch FOLDER [ROUNDS]
+// (edit: N rounds, 5 by default; RE a regular expression that picks commands by name.)
 #include "CommandTable.h"
 #include "Dither.h"
 #include "Drawing.h"
@@ -271,30 +272,40 @@ std::vector<EditCase> EditCases(const std::string& other) {
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     auto dither = [](DitherMethod method) { return [method](PixelImage& i) { return Dither(i, method); }; };
     return {
-        {"Rotate Left", cmd::RotateLeft, K::Key_L, none, false, [](PixelImage& i) { return RotateQuarterTurn(i, false); }},
-        {"Rotate Right", cmd::RotateRight, K::Key_R, none, false, [](PixelImage& i) { return RotateQuarterTurn(i, true); }},
+        {"Rotate Left", cmd::RotateLeft, K::Key_L, none, false,
+         [](PixelImage& i) { return RotateQuarterTurn(i, false); }},
+        {"Rotate Right", cmd::RotateRight, K::Key_R, none, false,
+         [](PixelImage& i) { return RotateQuarterTurn(i, true); }},
         {"Upside Down", cmd::UpsideDown, K::Key_U, none, false, TurnUpsideDown},
         {"Vertical Flip", cmd::FlipVertical, K::Key_V, none, false, FlipVertical},
         {"Horizontal Flip", cmd::FlipHorizontal, K::Key_H, none, false, FlipHorizontal},
         {"Left Right Swap", cmd::LeftRightSwap, K::Key_unknown, none, false, SwapHalves},
-        {"Crop", cmd::Crop, K::Key_Y, Qt::ControlModifier, true, [](PixelImage& i) { return CropImage(i, CentreHalf(i)); }},
+        {"Crop", cmd::Crop, K::Key_Y, Qt::ControlModifier, true,
+         [](PixelImage& i) { return CropImage(i, CentreHalf(i)); }},
         {"Join Right", cmd::JoinRight, K::Key_unknown, none, false,
          [other, load](PixelImage& i) {
              const char* message = nullptr;
              return JoinImageFiles(i, {other}, JoinSide::Right, load, &message);
          }},
         {"Resample to 50 %", cmd::Resample, K::Key_R, Qt::ControlModifier, false,
-         [](PixelImage& i) { return ResampleCommand(i, {i.width / 2, i.height / 2, false, true}); }},
+         [](PixelImage& i) {
+             return ResampleCommand(i, {i.width / 2, i.height / 2, false, true});
+         }},
         {"Sharpen", cmd::Sharpen, K::Key_unknown, none, false, [](PixelImage& i) { return Sharpen(i); }},
-        {"Sharpen More", cmd::SharpenMore, K::Key_unknown, none, false, [](PixelImage& i) { return SharpenMore(i); }},
+        {"Sharpen More", cmd::SharpenMore, K::Key_unknown, none, false,
+         [](PixelImage& i) { return SharpenMore(i); }},
         {"Soften", cmd::Soften, K::Key_unknown, none, false, [](PixelImage& i) { return Soften(i); }},
         {"Blur", cmd::Blur, K::Key_unknown, none, false, [](PixelImage& i) { return Blur(i); }},
-        {"Pixelate", cmd::Pixelate, K::Key_X, none, true, [](PixelImage& i) { return Pixelate(i, CentreHalf(i)); }},
+        {"Pixelate", cmd::Pixelate, K::Key_X, none, true,
+         [](PixelImage& i) { return Pixelate(i, CentreHalf(i)); }},
         {"Outline Image", cmd::Outline, K::Key_O, none, false, OutlineFrame},
         {"Negative", cmd::Negative, K::Key_unknown, none, false, [](PixelImage& i) { return Negative(i); }},
-        {"Grayscale", cmd::Grayscale, K::Key_unknown, none, false, [](PixelImage& i) { return Grayscale(i); }},
-        {"Black and White", cmd::BlackAndWhite, K::Key_unknown, none, false, [](PixelImage& i) { return BlackAndWhite(i); }},
-        {"Floyd-Steinberg", cmd::FloydSteinberg, K::Key_unknown, none, false, dither(DitherMethod::FloydSteinberg)},
+        {"Grayscale", cmd::Grayscale, K::Key_unknown, none, false,
+         [](PixelImage& i) { return Grayscale(i); }},
+        {"Black and White", cmd::BlackAndWhite, K::Key_unknown, none, false,
+         [](PixelImage& i) { return BlackAndWhite(i); }},
+        {"Floyd-Steinberg", cmd::FloydSteinberg, K::Key_unknown, none, false,
+         dither(DitherMethod::FloydSteinberg)},
         {"Ordered", cmd::OrderedDither, K::Key_unknown, none, false, dither(DitherMethod::Ordered)},
         {"Burkes", cmd::Burkes, K::Key_unknown, none, false, dither(DitherMethod::Burkes)},
         {"Stucki", cmd::Stucki, K::Key_unknown, none, false, dither(DitherMethod::Stucki)},
@@ -313,11 +324,14 @@ std::vector<EditCase> EditCases(const std::string& other) {
              const char* message = nullptr;
              return LoadAlphaFromFile(i, other.c_str(), load, &message);
          }},
-        {"Rounded Corners", cmd::RoundedCorners, K::Key_unknown, none, false, [](PixelImage& i) { return RoundCorners(i); }},
-        {"Ellipse", cmd::Ellipse, K::Key_E, none, true, [](PixelImage& i) { return DrawEllipseInSelection(i, CentreHalf(i)); }},
+        {"Rounded Corners", cmd::RoundedCorners, K::Key_unknown, none, false,
+         [](PixelImage& i) { return RoundCorners(i); }},
+        {"Ellipse", cmd::Ellipse, K::Key_E, none, true,
+         [](PixelImage& i) { return DrawEllipseInSelection(i, CentreHalf(i)); }},
         {"Rectangle", cmd::Rectangle, K::Key_unknown, none, true,
          [](PixelImage& i) { return DrawRectangleInSelection(i, CentreHalf(i)); }},
-        {"Box", cmd::Box, K::Key_B, none, true, [](PixelImage& i) { return FillBoxInSelection(i, CentreHalf(i)); }},
+        {"Box", cmd::Box, K::Key_B, none, true,
+         [](PixelImage& i) { return FillBoxInSelection(i, CentreHalf(i)); }},
         {"Add Borders", cmd::AddBorders, K::Key_unknown, none, false,
          [](PixelImage& i) { return AddBorders(i, 40, 40, 40, 40, 0xFFFFFF); }},
     };
@@ -331,9 +345,10 @@ double ScaleAlone(const PixelImage& image, float zoom) {
     const ScaledSize size = ScaledSizeFor(image.width, image.height, zoom, &fits);
     if (!fits) return 0;
     const auto start = Clock::now();
-    PixelImage scaled = method == ScaleMethod::Nearest
-                            ? ResizeNearest(image.pixels, image.width, image.height, size.width, size.height)
-                            : ScaleForDisplay(image.pixels, image.width, image.height, size.width, size.height);
+    PixelImage scaled =
+        method == ScaleMethod::Nearest
+            ? ResizeNearest(image.pixels, image.width, image.height, size.width, size.height)
+            : ScaleForDisplay(image.pixels, image.width, image.height, size.width, size.height);
     const double ms = MsSince(start);
     FreeImage(scaled);
     return ms;
@@ -380,13 +395,16 @@ int RunEdits(const QString& photo, const QString& other, int rounds, const QStri
     frame.ShowMaximizedOnScreen();
     QApplication::setActiveWindow(&frame);
     Settle(500);
-    frame.Prompts().openFiles = [other](const QStringList&, const QString&, bool) { return QStringList{other}; };
+    frame.Prompts().openFiles = [other](const QStringList&, const QString&, bool) {
+        return QStringList{other};
+    };
     frame.OpenDocument(photo.toStdString());
     ViewerState& state = TheViewerState();
-    std::printf("image %dx%d, screen %dx%d, %d rounds; window = key or menu item to painted, fitted to the "
-                "screen; alone = the edit library's operation + the display scaling\n",
-                frame.View()->Pixels().width, frame.View()->Pixels().height, frame.ScreenSize().width(),
-                frame.ScreenSize().height(), rounds);
+    std::printf(
+        "image %dx%d, screen %dx%d, %d rounds; window = key or menu item to painted, fitted to the "
+        "screen; alone = the edit library's operation + the display scaling\n",
+        frame.View()->Pixels().width, frame.View()->Pixels().height, frame.ScreenSize().width(),
+        frame.ScreenSize().height(), rounds);
     if (std::getenv("BRIVEL_BENCH_PROBE")) {
         for (int i = 0; i < 5; ++i) {
             auto t0 = Clock::now();
@@ -405,17 +423,18 @@ int RunEdits(const QString& photo, const QString& other, int rounds, const QStri
             t0 = Clock::now();
             QTest::keyClick(&frame, Qt::Key_F12);  // bound to the command that does nothing
             const double key = MsSince(t0);
-            std::printf("probe: context %.2f refresh %.2f cursor %.2f repaint %.2f no-op key %.2f ms\n", context,
-                        refresh, cursor, paint, key);
+            std::printf("probe: context %.2f refresh %.2f cursor %.2f repaint %.2f no-op key %.2f ms\n",
+                        context, refresh, cursor, paint, key);
         }
     }
     // "paired" is the median of each round's ratio; "unpainted" leaves out of the window what the
     // alone side does not do at all: the display image and the paint.
-    std::printf("%-24s %9s %9s %16s %9s %12s %7s %7s %9s\n", "command", "window", "from OK", "show:scale+rest",
-                "alone", "op+scale", "ratio", "paired", "unpainted");
+    std::printf("%-24s %9s %9s %16s %9s %12s %7s %7s %9s\n", "command", "window", "from OK",
+                "show:scale+rest", "alone", "op+scale", "ratio", "paired", "unpainted");
     for (const EditCase& c : EditCases(other.toStdString())) {
-        if (!filter.isEmpty() &&
-            !QRegularExpression(filter, QRegularExpression::CaseInsensitiveOption).match(QString::fromLatin1(c.name)).hasMatch())
+        if (!filter.isEmpty() && !QRegularExpression(filter, QRegularExpression::CaseInsensitiveOption)
+                                      .match(QString::fromLatin1(c.name))
+                                      .hasMatch())
             continue;
         std::vector<double> window, fromOk, alone, op, scale, showScale, showRest, paired, unpainted;
         for (int round = 0; round < rounds; ++round) {
@@ -442,8 +461,9 @@ int RunEdits(const QString& photo, const QString& other, int rounds, const QStri
             const auto end = Clock::now();
             const double total = std::chrono::duration<double, std::milli>(end - start).count();
             window.push_back(total);
-            fromOk.push_back(okAt == Clock::time_point{} ? total
-                                                         : std::chrono::duration<double, std::milli>(end - okAt).count());
+            fromOk.push_back(okAt == Clock::time_point{}
+                                 ? total
+                                 : std::chrono::duration<double, std::milli>(end - okAt).count());
             // What the view's install of the edited image took (the alpha-only commands install
             // nothing: these are then the fit's figures from before the command).
             const ShowTimings& timings = frame.View()->LastTimings();
@@ -474,9 +494,9 @@ int RunEdits(const QString& photo, const QString& other, int rounds, const QStri
             Settle(50);
         }
         const bool installs = std::string_view(c.name).back() != '*';
-        std::printf("%-24s %9.1f %9.1f %7.1f+%-8.1f %9.1f %5.0f+%-6.0f %7.3f %7.3f %9s\n", c.name, Median(window),
-                    Median(fromOk), Median(showScale), Median(showRest), Median(alone), Median(op), Median(scale),
-                    Median(fromOk) / Median(alone), Median(paired),
+        std::printf("%-24s %9.1f %9.1f %7.1f+%-8.1f %9.1f %5.0f+%-6.0f %7.3f %7.3f %9s\n", c.name,
+                    Median(window), Median(fromOk), Median(showScale), Median(showRest), Median(alone),
+                    Median(op), Median(scale), Median(fromOk) / Median(alone), Median(paired),
                     installs ? QString::number(Median(unpainted), 'f', 3).toLatin1().constData() : "-");
         std::fflush(stdout);
     }
@@ -569,11 +589,13 @@ int main(int argc, char* argv[]) {
         return RunPrefetch(args[2], args.size() >= 4 ? args[3].toInt() : 15);
     if (args.size() >= 4 && args[1] == QStringLiteral("shot-properties")) return RunPropertiesShot(args[2], args[3]);
     if (args.size() >= 4 && args[1] == QStringLiteral("edit"))
-        return RunEdits(args[2], args[3], args.size() >= 5 ? args[4].toInt() : 5, args.size() >= 6 ? args[5] : QString());
-    if (args.size() >= 4 && args[1] == QStringLiteral("resampleshot")) return RunResampleShot(args[2], args[3]);
+        return RunEdits(args[2], args[3], args.size() >= 5 ? args[4].toInt() : 5,
+                        args.size() >= 6 ? args[5] : QString());
+    if (args.size() >= 4 && args[1] == QStringLiteral("resampleshot"))
+        return RunResampleShot(args[2], args[3]);
     std::fprintf(stderr,
                  "usage: bench_viewer_window next FOLDER [ROUNDS] | prefetch FOLDER [ROUNDS] | "
-                 "edit PHOTO OTHER [ROUNDS] [NAME_REGEX] | shot PHOTO OUT_PREFIX | shot-properties PHOTO OUT | "
+                 "edit PHOTO OTHER [ROUNDS] [REGEX] | shot PHOTO OUT_PREFIX | shot-properties PHOTO OUT | "
                  "resampleshot PHOTO OUT\n");
     return 2;
 }

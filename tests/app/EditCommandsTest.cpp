@@ -133,8 +133,8 @@ TEST_F(EditCommandsTest, SelectionCommandsWorkInTheSelectionAndClearIt) {
         SCOPED_TRACE(c.trigger.id);
         Reload();
         Select(selection);
-        const Snapshot expected =
-            Expected(frame->View()->Pixels(), [&](PixelImage& image) { return c.operation(image, selection); });
+        const Snapshot expected = Expected(frame->View()->Pixels(),
+                                           [&](PixelImage& image) { return c.operation(image, selection); });
         RunTrigger(c.trigger);
         EXPECT_EQ(Shown(), expected);
         EXPECT_FALSE(frame->View()->HasSelection());
@@ -155,8 +155,8 @@ TEST_F(EditCommandsTest, SelectionCommandsWorkInTheSelectionAndClearIt) {
 
 TEST_F(EditCommandsTest, TrimBordersSelectsThePictureInsideAUniformFrame) {
     const std::string path = dir.File("framed.png");
-    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-seed", "2", "-size", "10x8", "plasma:", "-bordercolor", "white",
-                                                    "-border", "5", "PNG24:" + path}),
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-seed", "2", "-size", "10x8", "plasma:", "-bordercolor",
+                                                    "white", "-border", "5", "PNG24:" + path}),
               0);
     Show(path);
     const Snapshot before = Shown();
@@ -173,8 +173,9 @@ TEST_F(EditCommandsTest, TrimBordersSelectsThePictureInsideAUniformFrame) {
 TEST_F(EditCommandsTest, AlphaOnlyCommandsLeaveTheDisplayAloneAndUndoRestores) {
     // White around and inside a black ring; the inner white is not connected to the border.
     const std::string path = dir.File("ring.png");
-    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-size", "20x20", "xc:white", "-fill", "none", "-stroke", "black",
-                                                    "-strokewidth", "3", "-draw", "circle 10,10 10,4", "PNG24:" + path}),
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert",
+                               {"-size", "20x20", "xc:white", "-fill", "none", "-stroke", "black",
+                                "-strokewidth", "3", "-draw", "circle 10,10 10,4", "PNG24:" + path}),
               0);
     Show(path);
     struct Case {
@@ -191,7 +192,8 @@ TEST_F(EditCommandsTest, AlphaOnlyCommandsLeaveTheDisplayAloneAndUndoRestores) {
         Reload();
         // Start from a half-transparent image, so that each of them changes alpha bytes.
         frame->View()->ApplyEdit([](PixelImage& image) {
-            for (std::size_t i = 0; i < image.PixelCount(); ++i) image.pixels[i] = (image.pixels[i] & 0xFFFFFFu) | 0x80000000u;
+            for (std::size_t i = 0; i < image.PixelCount(); ++i)
+                image.pixels[i] = (image.pixels[i] & 0xFFFFFFu) | 0x80000000u;
             return EditResult{EditOutcome::ChangedInPlace, {}};
         });
         const Snapshot halfTransparent = Shown();
@@ -233,7 +235,8 @@ TEST_F(EditCommandsTest, ToggleTransparencyShowsTheHiddenColourOnlyWhereAlphaMea
     const qint64 displayKey = frame->View()->DisplayImage().cacheKey();
     Key(Qt::Key_T);
     const Snapshot toggled = Shown();
-    EXPECT_EQ(toggled, Expected(PixelImage{const_cast<Pixel*>(holes.pixels.data()), 6, 4}, ToggleTransparency));
+    EXPECT_EQ(toggled,
+              Expected(PixelImage{const_cast<Pixel*>(holes.pixels.data()), 6, 4}, ToggleTransparency));
     EXPECT_NE(toggled, holes);
     EXPECT_NE(frame->View()->DisplayImage().cacheKey(), displayKey);  // colours changed: installed again
     EXPECT_FALSE(frame->View()->HasUndoSnapshot());
@@ -242,14 +245,25 @@ TEST_F(EditCommandsTest, ToggleTransparencyShowsTheHiddenColourOnlyWhereAlphaMea
 }
 
 TEST_F(EditCommandsTest, RefusedWithoutPixelsAndDuringAnAnimationExceptCropWhichEndsIt) {
-    const int wholeImage[] = {cmd::RotateLeft, cmd::UpsideDown, cmd::Sharpen, cmd::Negative, cmd::FloydSteinberg,
-                              cmd::ToggleTransparency, cmd::RemoveTransparency, cmd::RoundedCorners, cmd::Resample,
-                              cmd::AddBorders, cmd::JoinRight, cmd::LoadTransparency, cmd::Pixelate};
+    const int wholeImage[] = {cmd::RotateLeft,
+                              cmd::UpsideDown,
+                              cmd::Sharpen,
+                              cmd::Negative,
+                              cmd::FloydSteinberg,
+                              cmd::ToggleTransparency,
+                              cmd::RemoveTransparency,
+                              cmd::RoundedCorners,
+                              cmd::Resample,
+                              cmd::AddBorders,
+                              cmd::JoinRight,
+                              cmd::LoadTransparency,
+                              cmd::Pixelate};
     for (int id : wholeImage) EXPECT_FALSE(frame->RunCommand(id)) << id << " with nothing shown";
     EXPECT_FALSE(frame->RunCommand(cmd::TrimBorders));
 
     const std::string gif = dir.File("anim.gif");
-    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-delay", "10", "-size", "16x12", "xc:red", "xc:lime", "-loop", "0", gif}),
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert",
+                               {"-delay", "10", "-size", "16x12", "xc:red", "xc:lime", "-loop", "0", gif}),
               0);
     Show(gif);
     ViewerState& state = TheViewerState();

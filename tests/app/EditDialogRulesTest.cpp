@@ -55,7 +55,8 @@ TEST(EditDialogRulesTest, ResampleRequestFromTheFields) {
         {"51", "26", true, true, false, {51, 26, true, true}},
         {"abc", "0", false, false, false, {1, 1, false, false}},  // unreadable and 0 both become 1
         {"-7", " 12px", false, false, false, {1, 12, false, false}},
-        {"70000", "5", false, false, false, {70000, 5, false, false}},  // the resampler refuses it, not the dialog
+        {"70000", "5", false, false, false, {70000, 5, false, false}},  // the resampler refuses it, not the
+                                                                        // dialog
         // A drawing's two lower boxes are disabled: ticked or not, they do not apply.
         {"300", "200", true, true, true, {300, 200, false, false}},
     };

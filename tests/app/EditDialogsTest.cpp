@@ -1,7 +1,7 @@
 // The editing commands that ask the user first, driven through their dialogs' widgets in the real
 // frame: Resample Image, Add Borders, the joins and Load From Image with their file prompts and messages.
-#include "EditFixture.h"
 #include "ColourText.h"
+#include "EditFixture.h"
 #include "Filters.h"
 #include "ImageServices.h"
 #include "ResampleCommand.h"
@@ -22,9 +22,13 @@ T* Field(QDialog* dialog, const char* name) {
     return field;
 }
 
-std::string Text(QDialog* dialog, const char* name) { return Field(dialog, name)->text().toStdString(); }
+std::string Text(QDialog* dialog, const char* name) {
+    return Field(dialog, name)->text().toStdString();
+}
 
-void Click(QDialog* dialog, const char* button) { Field<QPushButton>(dialog, button)->click(); }
+void Click(QDialog* dialog, const char* button) {
+    Field<QPushButton>(dialog, button)->click();
+}
 
 class EditDialogsTest : public EditFrameTest {
 protected:
@@ -61,8 +65,10 @@ TEST_F(EditDialogsTest, ResampleSizesFollowEachOtherAndOkResamplesAndSharpens) {
         Field(dialog, "height")->setText(QStringLiteral("10"));
         Click(dialog, "ok");
     });
-    const Snapshot expected = Expected(PixelImage{const_cast<Pixel*>(original.pixels.data()), 100, 50},
-                                       [](PixelImage& image) { return ResampleCommand(image, {20, 10, false, true}); });
+    const Snapshot expected =
+        Expected(PixelImage{const_cast<Pixel*>(original.pixels.data()), 100, 50}, [](PixelImage& image) {
+            return ResampleCommand(image, {20, 10, false, true});
+        });
     EXPECT_EQ(Shown(), expected);
     EXPECT_TRUE(DisplayShowsPixels());
     Key(Qt::Key_Z, Qt::ControlModifier);
@@ -81,7 +87,9 @@ TEST_F(EditDialogsTest, ResampleBoxesAreStoredAndNearestResizeRunsUnsharpened) {
         Click(dialog, "ok");
     });
     EXPECT_EQ(Shown(), Expected(PixelImage{const_cast<Pixel*>(original.pixels.data()), 100, 50},
-                                [](PixelImage& image) { return ResampleCommand(image, {7, 50, true, false}); }));
+                                [](PixelImage& image) {
+                                    return ResampleCommand(image, {7, 50, true, false});
+                                }));
     EXPECT_EQ(ReadIntSetting("KeepAspectRatio"), 0);
     EXPECT_EQ(ReadIntSetting("SharpenAfterResample"), 0);
     EXPECT_EQ(ReadIntSetting("UseResize"), 1);
@@ -167,7 +175,8 @@ TEST_F(EditDialogsTest, AddBordersAroundTheImageInTheTypedColour) {
     const std::string topLeft = FormatColourText(ColourOf(original.pixels[0]));
     OpenBorders([&](QDialog* dialog) {
         EXPECT_EQ(dialog->windowTitle().toStdString(), "Add Borders");
-        for (const char* side : {"top", "left", "right", "bottom"}) EXPECT_EQ(Text(dialog, side), "0") << side;
+        for (const char* side : {"top", "left", "right", "bottom"})
+            EXPECT_EQ(Text(dialog, side), "0") << side;
         EXPECT_EQ(Text(dialog, "colour"), topLeft);
         EXPECT_EQ(dialog->focusWidget(), Field(dialog, "top"));
         Field(dialog, "top")->setText(QStringLiteral("10"));
@@ -178,7 +187,8 @@ TEST_F(EditDialogsTest, AddBordersAroundTheImageInTheTypedColour) {
     const Snapshot bordered = Shown();
     ASSERT_EQ(bordered.width, 20);
     ASSERT_EQ(bordered.height, 30);
-    for (int i = 0; i < 20 * 10; ++i) ASSERT_EQ(bordered.pixels[static_cast<std::size_t>(i)], 0x00FFFFFFu) << i;
+    for (int i = 0; i < 20 * 10; ++i)
+        ASSERT_EQ(bordered.pixels[static_cast<std::size_t>(i)], 0x00FFFFFFu) << i;
     EXPECT_TRUE(std::equal(original.pixels.begin(), original.pixels.end(), bordered.pixels.begin() + 200));
     EXPECT_TRUE(DisplayShowsPixels());
     Key(Qt::Key_Z, Qt::ControlModifier);
@@ -188,7 +198,7 @@ TEST_F(EditDialogsTest, AddBordersAroundTheImageInTheTypedColour) {
     Key(Qt::Key_Return);
     OpenBorders([](QDialog* dialog) {
         EXPECT_FALSE(TheViewerState().fullscreen);  // left before the dialog shows
-        Click(dialog, "ok");                         // all four 0: nothing changes
+        Click(dialog, "ok");                        // all four 0: nothing changes
     });
     EXPECT_EQ(Shown(), original);
     EXPECT_FALSE(frame->View()->HasUndoSnapshot());
@@ -289,7 +299,8 @@ TEST_F(EditDialogsTest, LoadFromImageTakesAlphaFromASameSizeMaskAndRefusesOthers
         std::string path;
         const char* message;
     };
-    for (const Refusal& r : {Refusal{smaller, "Image dimensions do not match"}, Refusal{broken, "Could not load image"}}) {
+    for (const Refusal& r :
+         {Refusal{smaller, "Image dimensions do not match"}, Refusal{broken, "Could not load image"}}) {
         errors.clear();
         openChoices = {r.path};
         ASSERT_TRUE(frame->RunCommand(cmd::LoadTransparency));

@@ -52,7 +52,8 @@ class EditFrameTest : public MainFrameTest {
 protected:
     void SetUp() override {
         MainFrameTest::SetUp();
-        frame->Prompts().openFiles = [this](const QStringList& filters, const QString& folder, bool multiple) {
+        frame->Prompts().openFiles = [this](const QStringList& filters, const QString& folder,
+                                            bool multiple) {
             askedFilters = filters;
             askedFolder = folder.toStdString();
             askedMultiple = multiple;
@@ -69,8 +70,8 @@ protected:
     std::string MakePicture(const std::string& name, int width, int height, unsigned seed = 7) {
         const std::string path = dir.File(name);
         const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        EXPECT_EQ(test::RunProgram("/usr/bin/convert", {"-seed", std::to_string(seed), "-size", size, "plasma:",
-                                                        "PNG32:" + path}),
+        EXPECT_EQ(test::RunProgram("/usr/bin/convert", {"-seed", std::to_string(seed), "-size", size,
+                                                        "plasma:", "PNG32:" + path}),
                   0);
         return path;
     }
@@ -105,7 +106,8 @@ protected:
         if (display.height() != image.height || display.width() < image.width) return false;
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x)
-                if (display.pixel(x, y) != (image.pixels[static_cast<std::size_t>(y) * image.width + x] | 0xFF000000u))
+                if (display.pixel(x, y) !=
+                    (image.pixels[static_cast<std::size_t>(y) * image.width + x] | 0xFF000000u))
                     return false;
         return true;
     }
@@ -113,7 +115,8 @@ protected:
     // Runs `answer` on the modal dialog that `trigger` opens; a dialog the answer leaves open is
     // cancelled. The offscreen platform does not hand activation back when a dialog closes, and the
     // frame's keys work only in the active window.
-    void WithDialog(const std::function<void()>& trigger, const std::function<void(QDialog* dialog)>& answer) {
+    void WithDialog(const std::function<void()>& trigger,
+                    const std::function<void(QDialog* dialog)>& answer) {
         test::AnswerModal<QDialog>([answer](QDialog* dialog) {
             answer(dialog);
             if (dialog->isVisible()) dialog->reject();

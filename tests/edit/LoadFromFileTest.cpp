@@ -73,7 +73,8 @@ TEST(LoadFromFileTest, LoadingAnotherFileKeepsTheShownImageFacts) {
     test::TempDir dir;
     const std::string mask = dir.File("mask.png");
     if (!std::filesystem::exists("/usr/bin/convert")) GTEST_SKIP() << "ImageMagick is not available";
-    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-size", "3x2", "xc:rgba(10,20,30,0.5)", "PNG32:" + mask}), 0);
+    ASSERT_EQ(
+        test::RunProgram("/usr/bin/convert", {"-size", "3x2", "xc:rgba(10,20,30,0.5)", "PNG32:" + mask}), 0);
     ViewerState& state = TheViewerState();
     state.hasAlpha = 0;
     state.vectorSource = 1;

@@ -46,8 +46,8 @@ public:
 
 private:
     ViewerState& state_;
-    int hasAlpha_, nativeDecode_, vectorSource_, jpegColourSpace_, jpegProgressive_, pngColourType_, pngBitDepth_,
-        gifColourResolution_, webpHasAlpha_, webpLossless_;
+    int hasAlpha_, nativeDecode_, vectorSource_, jpegColourSpace_, jpegProgressive_, pngColourType_,
+        pngBitDepth_, gifColourResolution_, webpHasAlpha_, webpLossless_;
     char gifVersion_[sizeof ViewerState::gifVersion];
 };
 

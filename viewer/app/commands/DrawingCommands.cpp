@@ -32,6 +32,8 @@ constexpr CommandBinding kBindings[] = {
 
 }  // namespace
 
-CommandGroup DrawingCommands() { return kBindings; }
+CommandGroup DrawingCommands() {
+    return kBindings;
+}
 
 }  // namespace brivel

@@ -17,8 +17,12 @@
 namespace brivel {
 namespace {
 
-EditResult TurnLeft(PixelImage& image) { return RotateQuarterTurn(image, false); }
-EditResult TurnRight(PixelImage& image) { return RotateQuarterTurn(image, true); }
+EditResult TurnLeft(PixelImage& image) {
+    return RotateQuarterTurn(image, false);
+}
+EditResult TurnRight(PixelImage& image) {
+    return RotateQuarterTurn(image, true);
+}
 
 template <DitherMethod Method>
 EditResult DitherWith(PixelImage& image) {
@@ -87,6 +91,8 @@ constexpr CommandBinding kBindings[] = {
 
 }  // namespace
 
-CommandGroup EditCommands() { return kBindings; }
+CommandGroup EditCommands() {
+    return kBindings;
+}
 
 }  // namespace brivel

@@ -33,6 +33,8 @@ constexpr CommandBinding kBindings[] = {
 
 }  // namespace
 
-CommandGroup ResampleCommands() { return kBindings; }
+CommandGroup ResampleCommands() {
+    return kBindings;
+}
 
 }  // namespace brivel

@@ -12,7 +12,9 @@
 namespace brivel {
 namespace {
 
-EditResult RemoveTransparencyKeepingUndo(PixelImage& image) { return RemoveTransparency(image, true); }
+EditResult RemoveTransparencyKeepingUndo(PixelImage& image) {
+    return RemoveTransparency(image, true);
+}
 
 // Asks for a mask image of the same size and takes the alpha bytes from its blue bytes.
 void LoadFromImage(CMainFrame& frame, long long) {
@@ -24,7 +26,9 @@ void LoadFromImage(CMainFrame& frame, long long) {
     EditOptions options;
     options.reinstall = false;
     frame.View()->ApplyEdit(
-        [&](PixelImage& image) { return LoadAlphaFromFile(image, path.c_str(), GeneralImageLoader(), &message); },
+        [&](PixelImage& image) {
+            return LoadAlphaFromFile(image, path.c_str(), GeneralImageLoader(), &message);
+        },
         options);
     if (message) frame.Prompts().error(QString::fromUtf8(message));
 }
@@ -40,6 +44,8 @@ constexpr CommandBinding kBindings[] = {
 
 }  // namespace
 
-CommandGroup TransparencyCommands() { return kBindings; }
+CommandGroup TransparencyCommands() {
+    return kBindings;
+}
 
 }  // namespace brivel

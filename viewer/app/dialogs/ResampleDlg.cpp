@@ -37,8 +37,10 @@ CResampleDlg::CResampleDlg(int width, int height, bool drawing, QWidget* parent)
 
     width_ = SizeBox(QStringLiteral("width"), start.widthText, this);
     height_ = SizeBox(QStringLiteral("height"), start.heightText, this);
-    keepAspect_ = CheckBox(QStringLiteral("keepAspectRatio"), QStringLiteral("Keep aspect ratio"), start.keepAspect, this);
-    sharpen_ = CheckBox(QStringLiteral("sharpen"), QStringLiteral("Sharpen image after resampling"), start.sharpen, this);
+    keepAspect_ = CheckBox(QStringLiteral("keepAspectRatio"), QStringLiteral("Keep aspect ratio"),
+                           start.keepAspect, this);
+    sharpen_ = CheckBox(QStringLiteral("sharpen"), QStringLiteral("Sharpen image after resampling"),
+                        start.sharpen, this);
     useResize_ = CheckBox(QStringLiteral("useResize"), QStringLiteral("Use resize instead of resample"),
                           start.useResize, this);
     // A drawing is rendered again at the new size: neither filter applies to it.
