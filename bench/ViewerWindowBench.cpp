@@ -1,23 +1,42 @@
 // The viewer window timed as a user meets it: a key press of Next until the next photo is painted,
 // fitted to the screen (fullscreen), against the library decode plus the display scaling measured
-// alone on the same files. Also takes the README screenshots.
+// alone on the same files; every edit command from its key (or menu item) until the edited image is
+// painted, against the edit library's operation plus the display scaling alone. Also takes the
+// README screenshots.
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window next FOLDER [ROUNDS]
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window edit PHOTO OTHER [N] [RE]
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window shot PHOTO OUT_PREFIX
+//   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window resampleshot PHOTO OUT
 //   xvfb-run -a -s "-screen 0 1280x800x24" build-bench/bench/bench_viewer_window shot-properties PHOTO OUT
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window prefetch FOLDER [ROUNDS]
+// (edit: N rounds, 5 by default; RE a regular expression that picks commands by name.)
+#include "CommandTable.h"
+#include "Dither.h"
+#include "Drawing.h"
+#include "Filters.h"
+#include "GeneralImageLoader.h"
+#include "Geometry.h"
 #include "ImageServices.h"
 #include "JpegCodec.h"
 #include "MainFrame.h"
+#include "Resample.h"
+#include "ResampleCommand.h"
 #include "ScaleForDisplay.h"
 #include "SettingsStore.h"
+#include "Transparency.h"
 #include "ViewerState.h"
 #include "ZoomMath.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
+#include <QLineEdit>
 #include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -25,8 +44,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -225,6 +248,262 @@ int RunPrefetch(const QString& folder, int rounds) {
     return 0;
 }
 
+// ---- Edit commands ----
+
+// A command as the user gives it, with the same work done by the edit library alone.
+struct EditCase {
+    const char* name;
+    int id;
+    Qt::Key key;  // Qt::Key_unknown: through its menu item
+    Qt::KeyboardModifiers modifiers;
+    bool selection;  // needs the centre half of the image selected
+    std::function<EditResult(PixelImage&)> alone;
+};
+
+const ImageRect& CentreHalf(const PixelImage& image) {
+    static ImageRect rect;
+    rect = {image.width / 4, image.height / 4, image.width * 3 / 4, image.height * 3 / 4};
+    return rect;
+}
+
+std::vector<EditCase> EditCases(const std::string& other) {
+    const ImageFileLoader load = GeneralImageLoader();
+    using K = Qt::Key;
+    const Qt::KeyboardModifiers none = Qt::NoModifier;
+    auto dither = [](DitherMethod method) { return [method](PixelImage& i) { return Dither(i, method); }; };
+    return {
+        {"Rotate Left", cmd::RotateLeft, K::Key_L, none, false,
+         [](PixelImage& i) { return RotateQuarterTurn(i, false); }},
+        {"Rotate Right", cmd::RotateRight, K::Key_R, none, false,
+         [](PixelImage& i) { return RotateQuarterTurn(i, true); }},
+        {"Upside Down", cmd::UpsideDown, K::Key_U, none, false, TurnUpsideDown},
+        {"Vertical Flip", cmd::FlipVertical, K::Key_V, none, false, FlipVertical},
+        {"Horizontal Flip", cmd::FlipHorizontal, K::Key_H, none, false, FlipHorizontal},
+        {"Left Right Swap", cmd::LeftRightSwap, K::Key_unknown, none, false, SwapHalves},
+        {"Crop", cmd::Crop, K::Key_Y, Qt::ControlModifier, true,
+         [](PixelImage& i) { return CropImage(i, CentreHalf(i)); }},
+        {"Join Right", cmd::JoinRight, K::Key_unknown, none, false,
+         [other, load](PixelImage& i) {
+             const char* message = nullptr;
+             return JoinImageFiles(i, {other}, JoinSide::Right, load, &message);
+         }},
+        {"Resample to 50 %", cmd::Resample, K::Key_R, Qt::ControlModifier, false,
+         [](PixelImage& i) {
+             return ResampleCommand(i, {i.width / 2, i.height / 2, false, true});
+         }},
+        {"Sharpen", cmd::Sharpen, K::Key_unknown, none, false, [](PixelImage& i) { return Sharpen(i); }},
+        {"Sharpen More", cmd::SharpenMore, K::Key_unknown, none, false,
+         [](PixelImage& i) { return SharpenMore(i); }},
+        {"Soften", cmd::Soften, K::Key_unknown, none, false, [](PixelImage& i) { return Soften(i); }},
+        {"Blur", cmd::Blur, K::Key_unknown, none, false, [](PixelImage& i) { return Blur(i); }},
+        {"Pixelate", cmd::Pixelate, K::Key_X, none, true,
+         [](PixelImage& i) { return Pixelate(i, CentreHalf(i)); }},
+        {"Outline Image", cmd::Outline, K::Key_O, none, false, OutlineFrame},
+        {"Negative", cmd::Negative, K::Key_unknown, none, false, [](PixelImage& i) { return Negative(i); }},
+        {"Grayscale", cmd::Grayscale, K::Key_unknown, none, false,
+         [](PixelImage& i) { return Grayscale(i); }},
+        {"Black and White", cmd::BlackAndWhite, K::Key_unknown, none, false,
+         [](PixelImage& i) { return BlackAndWhite(i); }},
+        {"Floyd-Steinberg", cmd::FloydSteinberg, K::Key_unknown, none, false,
+         dither(DitherMethod::FloydSteinberg)},
+        {"Ordered", cmd::OrderedDither, K::Key_unknown, none, false, dither(DitherMethod::Ordered)},
+        {"Burkes", cmd::Burkes, K::Key_unknown, none, false, dither(DitherMethod::Burkes)},
+        {"Stucki", cmd::Stucki, K::Key_unknown, none, false, dither(DitherMethod::Stucki)},
+        {"Threshold", cmd::ThresholdDither, K::Key_unknown, none, false, dither(DitherMethod::Threshold)},
+        {"Toggle Transparency", cmd::ToggleTransparency, K::Key_T, none, false, ToggleTransparency},
+        {"View Transparency Only", cmd::ViewTransparencyOnly, K::Key_unknown, none, false,
+         [](PixelImage& i) { return ShowAlphaLayer(i); }},
+        {"Remove Transparency*", cmd::RemoveTransparency, K::Key_unknown, none, false,
+         [](PixelImage& i) { return RemoveTransparency(i, true); }},
+        {"Set To Background*", cmd::SetToBackground, K::Key_unknown, none, false,
+         [](PixelImage& i) { return SetBackgroundTransparent(i); }},
+        {"Fill From Background*", cmd::FillFromBackground, K::Key_unknown, none, false,
+         [](PixelImage& i) { return FillFromBackground(i); }},
+        {"Load From Image*", cmd::LoadTransparency, K::Key_unknown, none, false,
+         [other, load](PixelImage& i) {
+             const char* message = nullptr;
+             return LoadAlphaFromFile(i, other.c_str(), load, &message);
+         }},
+        {"Rounded Corners", cmd::RoundedCorners, K::Key_unknown, none, false,
+         [](PixelImage& i) { return RoundCorners(i); }},
+        {"Ellipse", cmd::Ellipse, K::Key_E, none, true,
+         [](PixelImage& i) { return DrawEllipseInSelection(i, CentreHalf(i)); }},
+        {"Rectangle", cmd::Rectangle, K::Key_unknown, none, true,
+         [](PixelImage& i) { return DrawRectangleInSelection(i, CentreHalf(i)); }},
+        {"Box", cmd::Box, K::Key_B, none, true,
+         [](PixelImage& i) { return FillBoxInSelection(i, CentreHalf(i)); }},
+        {"Add Borders", cmd::AddBorders, K::Key_unknown, none, false,
+         [](PixelImage& i) { return AddBorders(i, 40, 40, 40, 40, 0xFFFFFF); }},
+    };
+}
+
+// The display scaling the view does for an image at this zoom, alone.
+double ScaleAlone(const PixelImage& image, float zoom) {
+    const ScaleMethod method = ChooseScaleMethod(zoom, false);
+    if (method == ScaleMethod::None) return 0;
+    bool fits = false;
+    const ScaledSize size = ScaledSizeFor(image.width, image.height, zoom, &fits);
+    if (!fits) return 0;
+    const auto start = Clock::now();
+    PixelImage scaled =
+        method == ScaleMethod::Nearest
+            ? ResizeNearest(image.pixels, image.width, image.height, size.width, size.height)
+            : ScaleForDisplay(image.pixels, image.width, image.height, size.width, size.height);
+    const double ms = MsSince(start);
+    FreeImage(scaled);
+    return ms;
+}
+
+// Fresh blocks of this size are backed by huge pages, whose first touch is cheap when the kernel has
+// whole free 2 MiB pages at hand and slow when it must compact memory first. Freeing a few touched
+// blocks just before each side is timed gives both sides the same supply.
+void WarmHugePages(int width, int height) {
+    std::vector<Pixel*> blocks;
+    for (int i = 0; i < 3; ++i) {
+        Pixel* block = AllocatePixels(width, height);
+        if (!block) break;
+        std::memset(block, 0, static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+        blocks.push_back(block);
+    }
+    for (Pixel* block : blocks) FreePixels(block);
+}
+
+// Answers the two dialogs of the edit commands at once as the alone side does (half the size with
+// the boxes' defaults; borders of 40 in white), noting when OK was clicked.
+void AnswerDialogSoon(Clock::time_point& okAt) {
+    QTimer::singleShot(0, [&okAt] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        if (dialog->objectName() == QStringLiteral("CResampleDlg")) {
+            auto* width = dialog->findChild<QLineEdit*>(QStringLiteral("width"));
+            dialog->findChild<QCheckBox*>(QStringLiteral("keepAspectRatio"))->setChecked(true);
+            dialog->findChild<QCheckBox*>(QStringLiteral("sharpen"))->setChecked(true);
+            dialog->findChild<QCheckBox*>(QStringLiteral("useResize"))->setChecked(false);
+            width->setText(QString::number(width->text().toInt() / 2));
+        } else {
+            for (const char* side : {"top", "left", "right", "bottom"})
+                dialog->findChild<QLineEdit*>(QString::fromLatin1(side))->setText(QStringLiteral("40"));
+            dialog->findChild<QLineEdit*>(QStringLiteral("colour"))->setText(QStringLiteral("#FFFFFF"));
+        }
+        okAt = Clock::now();
+        dialog->findChild<QPushButton*>(QStringLiteral("ok"))->click();
+    });
+}
+
+int RunEdits(const QString& photo, const QString& other, int rounds, const QString& filter) {
+    CMainFrame frame;
+    frame.ShowMaximizedOnScreen();
+    QApplication::setActiveWindow(&frame);
+    Settle(500);
+    frame.Prompts().openFiles = [other](const QStringList&, const QString&, bool) {
+        return QStringList{other};
+    };
+    frame.OpenDocument(photo.toStdString());
+    ViewerState& state = TheViewerState();
+    std::printf(
+        "image %dx%d, screen %dx%d, %d rounds; window = key or menu item to painted, fitted to the "
+        "screen; alone = the edit library's operation + the display scaling\n",
+        frame.View()->Pixels().width, frame.View()->Pixels().height, frame.ScreenSize().width(),
+        frame.ScreenSize().height(), rounds);
+    if (std::getenv("BRIVEL_BENCH_PROBE")) {
+        for (int i = 0; i < 5; ++i) {
+            auto t0 = Clock::now();
+            (void)frame.CurrentContext(false);
+            const double context = MsSince(t0);
+            t0 = Clock::now();
+            frame.RefreshCommandStates();
+            const double refresh = MsSince(t0);
+            t0 = Clock::now();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            QApplication::restoreOverrideCursor();
+            const double cursor = MsSince(t0);
+            t0 = Clock::now();
+            frame.View()->viewport()->repaint();
+            const double paint = MsSince(t0);
+            t0 = Clock::now();
+            QTest::keyClick(&frame, Qt::Key_F12);  // bound to the command that does nothing
+            const double key = MsSince(t0);
+            std::printf("probe: context %.2f refresh %.2f cursor %.2f repaint %.2f no-op key %.2f ms\n",
+                        context, refresh, cursor, paint, key);
+        }
+    }
+    // "paired" is the median of each round's ratio; "unpainted" leaves out of the window what the
+    // alone side does not do at all: the display image and the paint.
+    std::printf("%-24s %9s %9s %16s %9s %12s %7s %7s %9s\n", "command", "window", "from OK",
+                "show:scale+rest", "alone", "op+scale", "ratio", "paired", "unpainted");
+    for (const EditCase& c : EditCases(other.toStdString())) {
+        if (!filter.isEmpty() && !QRegularExpression(filter, QRegularExpression::CaseInsensitiveOption)
+                                      .match(QString::fromLatin1(c.name))
+                                      .hasMatch())
+            continue;
+        std::vector<double> window, fromOk, alone, op, scale, showScale, showRest, paired, unpainted;
+        for (int round = 0; round < rounds; ++round) {
+            frame.RunCommand(cmd::Refresh);  // the photo as on disk again, without undo
+            frame.RunCommand(cmd::FitScreen);
+            const PixelImage& shown = frame.View()->Pixels();
+            if (c.selection) {
+                frame.View()->SelectImageRect(CentreHalf(shown));
+            }
+            const float zoom = state.zoom;
+            Settle(50);
+            WaitForPrefetch(frame);  // the neighbour's prefetch after F5 would run beside the edit
+
+            // The window.
+            WarmHugePages(shown.width, shown.height);
+            QApplication::setActiveWindow(&frame);
+            Clock::time_point okAt{};
+            if (c.id == cmd::Resample || c.id == cmd::AddBorders) AnswerDialogSoon(okAt);
+            const auto start = Clock::now();
+            if (c.key != Qt::Key_unknown)
+                QTest::keyClick(&frame, c.key, c.modifiers);
+            else
+                frame.ActionFor(c.id)->trigger();
+            const auto end = Clock::now();
+            const double total = std::chrono::duration<double, std::milli>(end - start).count();
+            window.push_back(total);
+            fromOk.push_back(okAt == Clock::time_point{}
+                                 ? total
+                                 : std::chrono::duration<double, std::milli>(end - okAt).count());
+            // What the view's install of the edited image took (the alpha-only commands install
+            // nothing: these are then the fit's figures from before the command).
+            const ShowTimings& timings = frame.View()->LastTimings();
+            showScale.push_back(timings.scaleUs / 1000.0);
+            showRest.push_back((timings.totalUs - timings.scaleUs) / 1000.0);
+            if (std::getenv("BRIVEL_BENCH_DETAIL"))
+                std::printf("  window %.1f: show %.1f (scale %.1f, display %.1f, paint %.1f)\n", total,
+                            timings.totalUs / 1000.0, timings.scaleUs / 1000.0, timings.displayUs / 1000.0,
+                            timings.paintUs / 1000.0);
+            Settle(50);
+
+            // Alone, on the same photo decoded afresh, as the window's block was.
+            PixelImage copy = LoadJpeg(photo.toStdString());
+            if (copy.IsNull()) return 1;
+            WarmHugePages(copy.width, copy.height);
+            auto aloneStart = Clock::now();
+            EditResult result = c.alone(copy);
+            const double opMs = MsSince(aloneStart);
+            const double scaleMs = ScaleAlone(copy, zoom);
+            FreeImage(result.undo);
+            FreeImage(copy);
+
+            op.push_back(opMs);
+            scale.push_back(scaleMs);
+            alone.push_back(opMs + scaleMs);
+            paired.push_back(fromOk.back() / alone.back());
+            unpainted.push_back((fromOk.back() - showRest.back()) / alone.back());
+            Settle(50);
+        }
+        const bool installs = std::string_view(c.name).back() != '*';
+        std::printf("%-24s %9.1f %9.1f %7.1f+%-8.1f %9.1f %5.0f+%-6.0f %7.3f %7.3f %9s\n", c.name,
+                    Median(window), Median(fromOk), Median(showScale), Median(showRest), Median(alone),
+                    Median(op), Median(scale), Median(fromOk) / Median(alone), Median(paired),
+                    installs ? QString::number(Median(unpainted), 'f', 3).toLatin1().constData() : "-");
+        std::fflush(stdout);
+    }
+    std::printf("* changes alpha only: the window does not scale the image again\n");
+    return 0;
+}
+
 void Capture(const QString& out) {
     Settle(800);
     QProcess::execute(QStringLiteral("/usr/bin/import"), {QStringLiteral("-window"), QStringLiteral("root"), out});
@@ -275,6 +554,27 @@ int RunPropertiesShot(const QString& photo, const QString& out) {
     return 0;
 }
 
+// The Resample Image dialog over the fitted photo, with a new width typed (the height follows).
+int RunResampleShot(const QString& photo, const QString& out) {
+    CMainFrame frame;
+    frame.ShowMaximizedOnScreen();
+    QApplication::setActiveWindow(&frame);
+    Settle(600);
+    frame.OpenDocument(photo.toStdString());
+    frame.RunCommand(cmd::FitScreen);
+    QTimer::singleShot(200, [out] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        auto* width = dialog->findChild<QLineEdit*>(QStringLiteral("width"));
+        width->selectAll();
+        QTest::keyClicks(width, QStringLiteral("1200"));
+        Capture(out);
+        dialog->reject();
+    });
+    frame.RunCommand(cmd::Resample);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -288,8 +588,14 @@ int main(int argc, char* argv[]) {
     if (args.size() >= 3 && args[1] == QStringLiteral("prefetch"))
         return RunPrefetch(args[2], args.size() >= 4 ? args[3].toInt() : 15);
     if (args.size() >= 4 && args[1] == QStringLiteral("shot-properties")) return RunPropertiesShot(args[2], args[3]);
+    if (args.size() >= 4 && args[1] == QStringLiteral("edit"))
+        return RunEdits(args[2], args[3], args.size() >= 5 ? args[4].toInt() : 5,
+                        args.size() >= 6 ? args[5] : QString());
+    if (args.size() >= 4 && args[1] == QStringLiteral("resampleshot"))
+        return RunResampleShot(args[2], args[3]);
     std::fprintf(stderr,
                  "usage: bench_viewer_window next FOLDER [ROUNDS] | prefetch FOLDER [ROUNDS] | "
-                 "shot PHOTO OUT_PREFIX | shot-properties PHOTO OUT\n");
+                 "edit PHOTO OTHER [ROUNDS] [REGEX] | shot PHOTO OUT_PREFIX | shot-properties PHOTO OUT | "
+                 "resampleshot PHOTO OUT\n");
     return 2;
 }

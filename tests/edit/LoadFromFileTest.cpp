@@ -4,6 +4,7 @@
 #include "Geometry.h"
 #include "TestSupport.h"
 #include "Transparency.h"
+#include "ViewerState.h"
 
 #include <gtest/gtest.h>
 
@@ -63,6 +64,31 @@ TEST(LoadFromFileTest, AlphaFromGreyImage) {
     undo.undo = LoadAlphaFromFile(img.image, dir.File("mask.png").c_str(), GeneralImageLoader(), &message).undo;
     EXPECT_EQ(message, nullptr);
     EXPECT_EQ(img.Pixels(), std::vector<Pixel>(6, 0x80123456));
+}
+
+// A file read for its pixels only leaves what the viewer knows about the shown image as it was: a
+// PNG mask with alpha must not make a JPEG count as having alpha, nor end a drawing's re-rendering.
+TEST(LoadFromFileTest, LoadingAnotherFileKeepsTheShownImageFacts) {
+    test::PrivateSettings settings;
+    test::TempDir dir;
+    const std::string mask = dir.File("mask.png");
+    if (!std::filesystem::exists("/usr/bin/convert")) GTEST_SKIP() << "ImageMagick is not available";
+    ASSERT_EQ(
+        test::RunProgram("/usr/bin/convert", {"-size", "3x2", "xc:rgba(10,20,30,0.5)", "PNG32:" + mask}), 0);
+    ViewerState& state = TheViewerState();
+    state.hasAlpha = 0;
+    state.vectorSource = 1;
+    state.nativeDecode = 0;
+    state.pngColourType = 2;
+    OwnedImage loaded;
+    loaded.image = GeneralImageLoader()(mask.c_str());
+    ASSERT_FALSE(loaded.image.IsNull());
+    EXPECT_EQ(AlphaOf(loaded.at(0, 0)), 127u);  // the file's alpha (0.5 of 255) did reach the pixels
+    EXPECT_EQ(state.hasAlpha, 0);
+    EXPECT_EQ(state.vectorSource, 1);
+    EXPECT_EQ(state.nativeDecode, 0);
+    EXPECT_EQ(state.pngColourType, 2);
+    state.ClearLoadFlags();
 }
 
 TEST(LoadFromFileTest, TurnsAndFlipsAgreeWithImageMagick) {

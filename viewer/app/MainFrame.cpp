@@ -124,6 +124,13 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                         : QString();
     };
+    prompts_.openFiles = [this](const QStringList& filters, const QString& folder, bool multiple) {
+        QFileDialog dialog(this);
+        dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        dialog.setNameFilters(filters);
+        if (!folder.isEmpty()) dialog.setDirectory(folder);
+        return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+    };
     prompts_.saveFile = [this](const QStringList& filters, const QString& folder, const QString& name, int& filter) {
         QFileDialog dialog(this);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -361,8 +368,6 @@ CommandContext CMainFrame::CurrentContext(bool readStore) const {
     c.animationPresent = state.animationPresent != 0;
     c.animationPaused = state.animationPaused != 0;
     c.selection = view_ && view_->HasSelection();
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
-    c.clipboardBitmap = clip && clip->hasImage();
     c.undoSnapshot = view_ && view_->HasUndoSnapshot();
     c.exifPosition = c.fileShown && state.exif.IsExif && state.exif.GpsLatitudeRef[0] != 0 &&
                      state.exif.GpsLongitudeRef[0] != 0;
@@ -373,12 +378,18 @@ CommandContext CMainFrame::CurrentContext(bool readStore) const {
     c.toolbarVisible = toolbarWanted_;
     c.statusBarVisible = statusWanted_;
     if (readStore) {
+        // Asking the clipboard's owner what it holds is a round trip to the display server, which a
+        // busy machine can stretch to tens of milliseconds: too slow for every key press. It is asked
+        // when the clipboard changes, before a menu shows, and for the commands that need it.
+        const QMimeData* clip = QApplication::clipboard()->mimeData();
+        storedClipboardBitmap_ = clip && clip->hasImage();
         storedBookmark_ = !ReadBookmark().empty();
         for (int i = 0; i < kExternalCommandCount; ++i) {
             const std::string name = "External" + std::to_string(i + 1);
             storedExternal_[static_cast<std::size_t>(i)] = !ReadTextSetting(name.c_str()).empty();
         }
     }
+    c.clipboardBitmap = storedClipboardBitmap_;
     c.bookmark = storedBookmark_;
     c.externalSet = storedExternal_;
     return c;
@@ -388,7 +399,7 @@ namespace {
 
 bool RuleReadsStore(EnableRule rule) {
     return rule == EnableRule::Bookmark || rule == EnableRule::FileShownOrBookmark ||
-           rule == EnableRule::ExternalCommandSet;
+           rule == EnableRule::ExternalCommandSet || rule == EnableRule::ClipboardBitmap;
 }
 
 }  // namespace

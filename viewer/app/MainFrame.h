@@ -37,6 +37,9 @@ struct FramePrompts {
     std::function<void(const QString& text)> error;          // message box, error icon
     std::function<bool(const QString& text)> question;       // Yes/No, question icon; true for Yes
     std::function<QString(const QStringList& filters)> openFile;  // empty when cancelled
+    // Open dialog for existing files starting in `folder`; several may be chosen when `multiple`.
+    // The chosen paths in the dialog's order; empty when cancelled.
+    std::function<QStringList(const QStringList& filters, const QString& folder, bool multiple)> openFiles;
     // Save dialog: returns the chosen path (empty when cancelled) and the selected filter (1-based).
     std::function<QString(const QStringList& filters, const QString& folder, const QString& name, int& filter)>
         saveFile;
@@ -76,8 +79,9 @@ public:
     [[nodiscard]] ImageFileList* FileList() const { return fileList_.get(); }
     FramePrompts& Prompts() { return prompts_; }
 
-    // The state the enabling rules read. The values kept in the settings store (the bookmark, the
-    // external commands) are read afresh when `readStore` is set, else taken from the last full update.
+    // The state the enabling rules read. The values kept outside the window (the bookmark and the
+    // external commands in the settings store, whether the clipboard holds an image) are read afresh
+    // when `readStore` is set, else taken from the last full update.
     [[nodiscard]] CommandContext CurrentContext(bool readStore = true) const;
     // Enables and checks every item, reading the store (before a menu shows).
     void UpdateCommandStates();
@@ -181,6 +185,7 @@ private:
     QLabel* cue_ = nullptr;
     QTimer* cueTimer_ = nullptr;
     mutable bool storedBookmark_ = false;
+    mutable bool storedClipboardBitmap_ = false;
     mutable std::array<bool, 19> storedExternal_{};
     std::unique_ptr<PrefetchCache> prefetch_;
     ImageFileList::Step travel_ = ImageFileList::Step::Next;  // the direction of the last step

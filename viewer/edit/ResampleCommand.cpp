@@ -68,7 +68,11 @@ EditResult ResampleCommand(PixelImage& image, const ResampleRequest& request) {
         result.outcome = refused ? EditOutcome::Unchanged : EditOutcome::OutOfMemory;
         return result;
     }
-    if (request.sharpen) {
+    return InstallResized(image, resized, request.sharpen);
+}
+
+EditResult InstallResized(PixelImage& image, PixelImage resized, bool sharpen) {
+    if (sharpen) {
         PixelImage sharpened = Convolve3x3(kSharpenMoreKernel, resized.pixels, resized.width, resized.height);
         if (!sharpened.IsNull()) {
             FreeImage(resized);

@@ -31,6 +31,10 @@ struct ResampleRequest {
     bool sharpen = false;    // Sharpen More on the result
 };
 
+// Makes `resized`, a new block, the image; with `sharpen` the Sharpen More filter runs on it first
+// (when that filter cannot get its block, the unsharpened block stays). The old block comes back as undo.
+[[nodiscard]] EditResult InstallResized(PixelImage& image, PixelImage resized, bool sharpen);
+
 // Resizes the image as the dialog asked. On success the image is the new block and the old block comes
 // back as undo; when sharpening cannot get its block, the unsharpened result stays. When the resize fails
 // (size over the limit, out of memory) the image is unchanged and the outcome says so. Redrawing a vector

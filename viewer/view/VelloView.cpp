@@ -113,6 +113,11 @@ std::optional<ImageRect> CVelloView::SelectionInImage() const {
     return ClampToImage(document_.Selections().front().image, pixels_.width, pixels_.height);
 }
 
+PixelImage CVelloView::RenderDrawing(int width, int height) const {
+    if (!TheViewerState().vectorSource || !HasPixels() || !services_.renderVector) return {};
+    return services_.renderVector(decodedPath_, width, height);
+}
+
 void CVelloView::SetSelection(long long top, long long left, long long right, long long bottom) {
     const auto rect = SelectionFromInclusive(top, left, right, bottom, pixels_.width, pixels_.height);
     if (rect) SelectImageRect(*rect);

@@ -119,6 +119,9 @@ public:
     // The right-button stroke handling (its recognizer's state, for tests).
     [[nodiscard]] const StrokeGestures& Gestures() const { return gestures_; }
     [[nodiscard]] const PixelImage& Pixels() const { return pixels_; }
+    // The shown drawing rendered again from its file at another size, as a block the caller owns;
+    // null when the image is not an unedited drawing or the rendering fails.
+    [[nodiscard]] PixelImage RenderDrawing(int width, int height) const;
     // The block is the animation's canvas (a running or paused animation is shown).
     [[nodiscard]] bool ShowsAnimationCanvas() const { return pixelOwner_ == PixelOwner::Animation; }
     [[nodiscard]] std::uint64_t FileSize() const { return fileSize_; }

@@ -6,6 +6,9 @@ std::vector<CommandGroup> AllCommandGroups() {
     return {
         AnimationCommands(),
         EditCommands(),
+        ResampleCommands(),
+        TransparencyCommands(),
+        DrawingCommands(),
         SelectionCommands(),
         JpegCommands(),
         PropertiesCommands(),

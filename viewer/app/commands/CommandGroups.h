@@ -6,7 +6,7 @@
 
 namespace brivel {
 
-// Rotations, flips, filters, dithering, transparency, drawing, resampling, joins.
+// Turns, flips, crop, trimming the selection, joins, the pixel filters and dithering.
 [[nodiscard]] CommandGroup EditCommands();
 // Copy, Copy Frame, Paste, Paste with Transparency, Copy Filename.
 [[nodiscard]] CommandGroup ClipboardCommands();
@@ -14,6 +14,12 @@ namespace brivel {
 [[nodiscard]] CommandGroup FileCommands();
 // The 19 external commands.
 [[nodiscard]] CommandGroup ExternalCommands();
+// Resample / Resize with its dialog.
+[[nodiscard]] CommandGroup ResampleCommands();
+// The Transparency submenu.
+[[nodiscard]] CommandGroup TransparencyCommands();
+// Rounded corners, the shapes in the selection, Add Borders.
+[[nodiscard]] CommandGroup DrawingCommands();
 
 // Select All, Custom Selection, the aspect ratios, Show Selected Colour, Clear.
 [[nodiscard]] CommandGroup SelectionCommands();
