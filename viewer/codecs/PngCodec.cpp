@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "ImageHelpers.h"
+#include "RegularFile.h"
 #include "ViewerState.h"
 
 namespace brivel {
@@ -88,7 +89,7 @@ bool DecodePng(PngReadState& state) {
 
 PixelImage LoadPng(const std::string& path) {
     PngReadState state;
-    state.file = std::fopen(path.c_str(), "rb");
+    state.file = OpenRegularFileStream(path);
     if (!state.file) return {};
     png_byte signature[8];
     if (std::fread(signature, 1, 8, state.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {

@@ -12,7 +12,10 @@
 #include <webp/demux.h>
 #include <webp/encode.h>
 
+#include "RegularFile.h"
 #include "ViewerState.h"
+
+#include <sys/stat.h>
 
 namespace brivel {
 namespace {
@@ -24,16 +27,14 @@ using FileBlock = std::unique_ptr<std::uint8_t, FreeDeleter>;
 
 // The whole file in one malloc block; null when it cannot be read completely.
 FileBlock ReadWholeFile(const std::string& path, std::size_t& size) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenRegularFileStream(path);
     if (!file) return nullptr;
     FileBlock block;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long length = std::ftell(file);
-        if (length > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-            size = static_cast<std::size_t>(length);
-            block.reset(static_cast<std::uint8_t*>(std::malloc(size)));
-            if (block && std::fread(block.get(), 1, size, file) != size) block.reset();
-        }
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) == 0 && info.st_size > 0) {
+        size = static_cast<std::size_t>(info.st_size);
+        block.reset(static_cast<std::uint8_t*>(std::malloc(size)));
+        if (block && std::fread(block.get(), 1, size, file) != size) block.reset();
     }
     std::fclose(file);
     return block;
