@@ -10,6 +10,7 @@
 #include <jpeglib.h>
 #include <turbojpeg.h>
 
+#include "RegularFile.h"
 #include "ViewerState.h"
 
 namespace brivel {
@@ -33,18 +34,36 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// The library's progress hook, with a note of whether it stopped the decode.
+struct ScanLimit {
+    jpeg_progress_mgr base;
+    bool exceeded;
+};
+
 // Everything the decoder allocates, gathered so the jump back can release it. Kept outside the
 // function whose frame setjmp saves, so no local changes between setjmp and longjmp.
 struct JpegDecodeState {
     jpeg_decompress_struct info{};
     JumpingErrorManager errors{};
+    ScanLimit progress{};
     std::FILE* file = nullptr;
     Pixel* pixels = nullptr;
     bool created = false;
+    bool headerRead = false;
     bool complete = false;
     int width = 0;
     int height = 0;
 };
+
+// Called by the library as it reads the input; ends a progressive file with too many scans the way
+// a fatal error does.
+void LimitScans(j_common_ptr common) {
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->is_decompressor && info->input_scan_number > kMaxJpegScans) {
+        reinterpret_cast<ScanLimit*>(common->progress)->exceeded = true;
+        common->err->error_exit(common);
+    }
+}
 
 // Decodes into state.pixels; returns false after a fatal library error. libjpeg-turbo writes the
 // rows straight into the pixel block in blue, green, red, X order (grey is expanded; CMYK and YCCK
@@ -58,8 +77,11 @@ bool DecodeJpeg(JpegDecodeState& state) {
 
     jpeg_create_decompress(&state.info);
     state.created = true;
+    state.progress.base.progress_monitor = LimitScans;
+    state.info.progress = &state.progress.base;
     jpeg_stdio_src(&state.info, state.file);
     jpeg_read_header(&state.info, TRUE);
+    state.headerRead = true;
 
     ViewerState& viewer = TheViewerState();
     viewer.jpegColourSpace = state.info.jpeg_color_space;
@@ -97,16 +119,26 @@ bool DecodeJpeg(JpegDecodeState& state) {
 
 }  // namespace
 
-PixelImage LoadJpeg(const std::string& path) {
+PixelImage LoadJpeg(const std::string& path, JpegRefusal* refusal) {
+    JpegRefusal ignored;
+    JpegRefusal& why = refusal ? *refusal : ignored;
+    why = JpegRefusal::None;
     JpegDecodeState state;
-    state.file = std::fopen(path.c_str(), "rb");
-    if (!state.file) return {};
+    state.file = OpenRegularFileStream(path);
+    if (!state.file) {
+        why = JpegRefusal::Unreadable;
+        return {};
+    }
     DecodeJpeg(state);
+    const J_COLOR_SPACE colourSpace = state.info.jpeg_color_space;
     if (state.created) jpeg_destroy_decompress(&state.info);
     std::fclose(state.file);
     // A fatal error after the last row (in jpeg_finish_decompress, say) still leaves a whole image.
     if (!state.complete) {
         FreePixels(state.pixels);
+        const bool fourChannels = colourSpace == JCS_CMYK || colourSpace == JCS_YCCK;
+        const bool colourOnly = state.headerRead && fourChannels && !state.progress.exceeded;
+        why = colourOnly ? JpegRefusal::ColourSpace : JpegRefusal::Damaged;
         return {};
     }
     return PixelImage{state.pixels, state.width, state.height};
