@@ -202,6 +202,40 @@ TEST_F(Convert, CornerArithmeticDoesNotWrap) {
     EXPECT_EQ(cut.height, 5);
 }
 
+std::uint32_t Crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string PngChunk(const std::string& type, const std::string& data) {
+    auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(Crc32(type + data));
+}
+
+// An allocation that fails is a failed load, never an abort: a 20000 x 20000 PNG (1.6 GB of pixels)
+// converted with the address space limited to 700 MB.
+TEST_F(Convert, OutOfMemoryIsAFailedLoad) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    const std::string ihdr = {0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 6, 0, 0, 0};
+    test::WriteFile(File("huge.png"), "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", ihdr) + PngChunk("IDAT", "") +
+                                          PngChunk("IEND", ""));
+    const test::ProgramRun run = test::RunProgramSplit(
+        "/usr/bin/prlimit", {"--as=700000000", "--", test::ProgramFolder() + "/Brivel", "-convert", File("huge.png"),
+                             File("huge.webp")});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("huge.png"), std::string::npos) << run.err;
+    EXPECT_FALSE(Exists("huge.webp"));
+}
+
 // A full file system: the writer fails, the old output survives untouched and no temporary file
 // remains. (Needs the right to mount a tmpfs; skipped otherwise.)
 TEST_F(Convert, FullDiskKeepsTheOldOutput) {
