@@ -18,7 +18,7 @@ PACKAGES=(
   qt6-image-formats-plugins fonts-liberation libfreeimage3 libavif-bin
   # oracles and peers of the tests and benchmarks
   libgif-dev libexif-dev exiv2 libimage-exiftool-perl webp libjpeg-turbo-progs imagemagick gifsicle
-  librsvg2-bin libvips-tools hyperfine jq
+  librsvg2-bin libvips-tools hyperfine jq pngcheck
   libheif-examples libjxl-tools libraw-bin libtiff-dev
   # a display for the window tests and screenshots
   xvfb xauth

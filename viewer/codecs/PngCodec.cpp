@@ -11,6 +11,7 @@
 #include <zlib.h>
 
 #include "ImageHelpers.h"
+#include "PngSlices.h"
 #include "RegularFile.h"
 #include "ViewerState.h"
 
@@ -211,18 +212,40 @@ int ChoosePngStrategy(const PixelImage& image, bool withAlpha) {
     return runs * 10 <= usual * 11 ? Z_RLE : kLibraryStrategy;
 }
 
+namespace {
+
+constexpr const char* kSavePngFailed = "Could not save PNG file";
+
+// The layout follows the pixels, not hasAlpha: uniform alpha (all 0 from a JPEG, all 255) means there
+// is nothing to keep.
+bool WithAlpha(const PixelImage& image) { return HasVaryingAlpha(image.pixels, image.width, image.height); }
+
+}  // namespace
+
 const char* SavePng(const PixelImage& image, int /*level*/, const std::string& path) {
-    static constexpr const char* kFailed = "Could not save PNG file";
-    if (image.IsNull() || !PixelSizeFits(image.width, image.height)) return kFailed;
-    // The layout follows the pixels, not hasAlpha: uniform alpha (all 0 from a JPEG, all 255) means
-    // there is nothing to keep.
-    const bool withAlpha = HasVaryingAlpha(image.pixels, image.width, image.height);
+    return SavePngInSlices(image, path, UsableProcessors());
+}
+
+const char* SavePngInSlices(const PixelImage& image, const std::string& path, int slices) {
+    if (image.IsNull() || !PixelSizeFits(image.width, image.height)) return kSavePngFailed;
+    PngSliceOptions options;
+    options.withAlpha = WithAlpha(image);
+    const int strategy = ChoosePngStrategy(image, options.withAlpha);
+    // libpng's own choice for filtered rows is Z_FILTERED.
+    options.strategy = strategy == kLibraryStrategy ? Z_FILTERED : strategy;
+    options.slices = slices;
+    return WritePngInSlices(image, path, options) ? nullptr : kSavePngFailed;
+}
+
+const char* SavePngWithLibpng(const PixelImage& image, const std::string& path) {
+    if (image.IsNull() || !PixelSizeFits(image.width, image.height)) return kSavePngFailed;
+    const bool withAlpha = WithAlpha(image);
     const int strategy = ChoosePngStrategy(image, withAlpha);
     PngWriteState state;
     state.file = std::fopen(path.c_str(), "wb");
-    if (!state.file) return kFailed;
+    if (!state.file) return kSavePngFailed;
     bool written = RunEncode(state, image, AllRows(image.height), withAlpha, strategy);
     if (std::fclose(state.file) != 0) written = false;
-    return written ? nullptr : kFailed;
+    return written ? nullptr : kSavePngFailed;
 }
 }  // namespace brivel
