@@ -90,11 +90,16 @@ ConversionResult FromOutcome(const std::string& output, const WriteOutcome& outc
 }
 
 // The writer by extension, in the conversion's order: a plug-in that saves ".qoi" wins over the
-// built-in one. Null when no writer takes the extension.
-Writer ConversionWriter(const PixelImage& image, const std::string& extension, bool lossless, int quality) {
+// built-in one. Null when no writer takes the extension. The WebP writer takes the block from `owner`
+// (the conversion needs it no more), which keeps a large photo from being held twice.
+Writer ConversionWriter(const PixelImage& image, PixelBuffer& owner, const std::string& extension, bool lossless,
+                        int quality) {
     if (extension.empty() || extension == ".webp") {
         const int webpQuality = ConversionWebpQuality(lossless, quality);
-        return [&image, webpQuality](const std::string& path) { return SaveWebp(image, webpQuality, path.c_str()); };
+        return [&image, &owner, webpQuality](const std::string& path) {
+            PixelImage taken{owner.release(), image.width, image.height};
+            return SaveWebpTakingPixels(taken, webpQuality, path.c_str());
+        };
     }
     if (extension == ".bgra") return [&image](const std::string& path) { return SaveBgra(image, path); };
     if (extension == ".ico") return [&image](const std::string& path) { return SaveIco(image, path); };
@@ -157,11 +162,11 @@ ConversionResult ConvertFile(const std::string& input, const std::string& output
     PixelImage image = LoadImageFile(input);
     if (image.IsNull()) return Failed(input, LoadFailureReason(input));
     if (x1 >= 0 && y1 >= 0 && x1 < x2 && y1 < y2) image = CropPixels(image, x1, y1, x2, y2);
-    const PixelBuffer owner(image.pixels);
+    PixelBuffer owner(image.pixels);
 
     const std::string extension = LowerExtensionOfPath(output);
     if (extension == ".ico" && !FitsIcon(image)) return Failed(output, kIconTooBigMessage);
-    const Writer writer = ConversionWriter(image, extension, lossless, quality);
+    const Writer writer = ConversionWriter(image, owner, extension, lossless, quality);
     if (!writer) return Failed(output, "no image format has the extension \"" + extension + "\"");
     return FromOutcome(output, WriteAtomically(output, overwrite, writer));
 }
