@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# The batch converter and the conversions it runs, side by side with their peers, one hyperfine run
+# per job (medians; the machine is shared, so compare ratios within a job):
+#  1. 200 photo-sized JPEGs (2048 x 1536) to WebP at quality 80: the converter's run with Jobs 1 and 2
+#     (bench_convert_batch: the window's BatchRunner without the window), a shell loop of
+#     "Brivel -convert", a shell loop of vips, and "mogrify -format webp".
+#  2. One 24-megapixel JPEG to PNG with two threads, and with one (taskset -c 0).
+#  3. Peak memory (maximum resident set, /usr/bin/time) of a 24-megapixel JPEG to WebP, beside cwebp.
+#  4. Two hostile JPEGs (two frame headers; thousands of progressive scans) converted to PNG.
+#   bench/convert-batch.sh [build folder with -DBRIVEL_BENCH=ON and widgets] [runs]   (defaults: build, 3)
+set -euo pipefail
+build=$(realpath "${1:-build}")
+runs=${2:-3}
+brivel=$build/bin/Brivel
+batch=$build/bench/bench_convert_batch
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# A photo-like picture (fractal plasma with fine noise), cut into 200 overlapping photos.
+/usr/bin/convert -size 1500x1000 -seed 7 plasma:fractal -resize 6000x4000! -attenuate 0.4 +noise Gaussian \
+    -sampling-factor 2x2 -quality 90 photo.jpg
+/usr/bin/convert photo.jpg big.ppm
+mkdir in
+for i in $(seq 0 199); do
+    x=$(( (i * 397) % (6000 - 2048) )); y=$(( (i * 211) % (4000 - 1536) ))
+    /usr/bin/convert big.ppm -crop "2048x1536+$x+$y" +repage -sampling-factor 2x2 -quality 90 "in/p$(printf %03d "$i").jpg"
+done
+rm big.ppm
+
+hyperfine --runs "$runs" --export-json batch.json --prepare 'rm -f in/*.webp' \
+    -n "BrivelConvert Jobs=1" "$batch $brivel 1 80 in/*.jpg" \
+    -n "BrivelConvert Jobs=2" "$batch $brivel 2 80 in/*.jpg" \
+    -n "shell loop of Brivel -convert" "for f in in/*.jpg; do $brivel -convert \"\$f\" \"\${f%.jpg}.webp\" -quality 80 -overwrite; done" \
+    -n "shell loop of vips copy" "for f in in/*.jpg; do vips copy \"\$f\" \"\${f%.jpg}.webp[Q=80]\"; done" \
+    -n "mogrify -format webp" "mogrify -format webp -quality 80 in/*.jpg"
+
+hyperfine --runs "$runs" --export-json png.json \
+    -n "two threads" "$brivel -convert photo.jpg two.png -overwrite" \
+    -n "one thread (taskset -c 0)" "taskset -c 0 $brivel -convert photo.jpg one.png -overwrite"
+pngcheck -q two.png one.png
+cmp <(/usr/bin/convert two.png ppm:-) <(/usr/bin/convert one.png ppm:-) || echo "MISMATCH: one.png and two.png"
+
+peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+: > memory.txt
+for i in 1 2 3 4 5; do
+    echo "brivel $(peak "$brivel" -convert photo.jpg brivel.webp -quality 80 -overwrite)" >> memory.txt
+    echo "cwebp $(peak cwebp -quiet -q 80 photo.jpg -o cwebp.webp)" >> memory.txt
+done
+cmp brivel.webp cwebp.webp && echo "brivel.webp and cwebp.webp are identical"
+
+# Hostile JPEGs made from a small progressive one: its frame header twice, and its last scan repeated.
+/usr/bin/convert -size 1024x768 -seed 3 plasma:fractal -interlace JPEG small.jpg
+python3 - small.jpg <<'PY'
+import sys
+data = open(sys.argv[1], 'rb').read()
+sof = data.find(b'\xff\xc2')
+length = int.from_bytes(data[sof + 2:sof + 4], 'big')
+open('twosof.jpg', 'wb').write(data[:sof + 2 + length] + data[sof:sof + 2 + length] + data[sof + 2 + length:])
+scan = data.rfind(b'\xff\xda'); end = data.rfind(b'\xff\xd9')
+open('scans.jpg', 'wb').write(data[:end] + data[scan:end] * 5000 + b'\xff\xd9')
+PY
+hyperfine --runs "$runs" --export-json hostile.json -i \
+    -n "two frame headers" "$brivel -convert twosof.jpg out1.png -overwrite" \
+    -n "5000 repeated scans" "$brivel -convert scans.jpg out2.png -overwrite"
+
+python3 - batch.json png.json hostile.json memory.txt <<'PY'
+import json, statistics, sys
+def table(path, peer_index):
+    results = json.load(open(path))["results"]
+    peer = statistics.median(results[peer_index]["times"])
+    print(f"\n{path}: medians of {len(results[0]['times'])} runs, ratio to {results[peer_index]['command']}")
+    print("| Command | wall (median) | user CPU (mean) | ratio |")
+    print("|---|---|---|---|")
+    for r in results:
+        wall = statistics.median(r["times"])
+        print(f"| {r['command']} | {wall:.2f} s | {r['user']:.2f} s | {wall / peer:.2f}x |")
+table(sys.argv[1], 0)
+table(sys.argv[2], 1)
+table(sys.argv[3], 0)
+peaks = {}
+for line in open(sys.argv[4]):
+    name, kb = line.split()
+    peaks.setdefault(name, []).append(int(kb))
+b, c = statistics.median(peaks["brivel"]), statistics.median(peaks["cwebp"])
+print(f"\npeak memory (median of 5): Brivel -convert {b / 1024:.0f} MiB, cwebp {c / 1024:.0f} MiB, ratio {b / c:.2f}")
+PY
