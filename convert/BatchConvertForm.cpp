@@ -19,8 +19,10 @@
 
 #include "ConverterSettings.h"
 #include "CropForm.h"
+#include "FolderPicker.h"
 #include "FolderScan.h"
 #include "ProgramPath.h"
+#include "SettingsStore.h"
 
 namespace brivel::convert {
 namespace {
@@ -79,6 +81,11 @@ ConverterServices DefaultConverterServices() {
         QMessageBox::critical(parent, QString::fromLatin1(kCaption), text);
     };
     services.openFolder = [](const QString& folder) { QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); };
+    services.pickFolder = [](QWidget* parent) -> std::optional<QString> {
+        const QString folder = PickFolder(parent, kConverterSettingsKey);
+        if (folder.isEmpty()) return std::nullopt;
+        return folder;
+    };
     services.locateViewer = [] { return LocateViewer(ProgramFolder()); };
     return services;
 }

@@ -3,27 +3,27 @@
 #include <algorithm>
 #include <thread>
 
+#include "CompanionSettings.h"
 #include "SettingsSchema.h"
 #include "SettingsStore.h"
 
 namespace brivel::convert {
 namespace {
 
+// The companions' routines with the defaults of the schema.
 int ReadInt(const char* name) {
     const SettingDefinition* definition = FindConverterSetting(name);
-    return ReadSettingInt(kConverterSettingsKey, name, definition ? definition->viewerDefaultInt : 0);
+    return ReadKeyInt(kConverterSettingsKey, name, definition ? definition->viewerDefaultInt : 0);
 }
 
 std::string ReadText(const char* name) {
     const SettingDefinition* definition = FindConverterSetting(name);
-    if (!definition) return {};
-    return ReadSettingText(kConverterSettingsKey, name, definition->capacity,
-                           definition->viewerDefaultText ? definition->viewerDefaultText : "");
+    const char* fallback = definition && definition->viewerDefaultText ? definition->viewerDefaultText : "";
+    return ReadKeyText(kConverterSettingsKey, name, fallback);
 }
 
-bool WriteText(const char* name, const std::string& text) {
-    return WriteRegistryText(SettingsRoot::CurrentUser, kConverterSettingsKey, name, text.c_str());
-}
+bool WriteInt(const char* name, int value) { return WriteKeyInt(kConverterSettingsKey, name, value); }
+bool WriteText(const char* name, const std::string& text) { return WriteKeyText(kConverterSettingsKey, name, text); }
 
 }  // namespace
 
@@ -47,14 +47,14 @@ ConverterSettings ReadConverterSettings() {
 }
 
 bool WriteConverterSettings(const ConverterSettings& settings) {
-    bool ok = WriteSettingInt(kConverterSettingsKey, "Top", settings.top);
-    ok = WriteSettingInt(kConverterSettingsKey, "Left", settings.left) && ok;
+    bool ok = WriteInt("Top", settings.top);
+    ok = WriteInt("Left", settings.left) && ok;
     ok = WriteText("Folder", settings.folder) && ok;
     ok = WriteText("Input", settings.input) && ok;
     ok = WriteText("Recursive", settings.recursive ? "true" : "false") && ok;
-    ok = WriteSettingInt(kConverterSettingsKey, "OutputIndex", settings.outputIndex) && ok;
+    ok = WriteInt("OutputIndex", settings.outputIndex) && ok;
     ok = WriteText("Quality", settings.quality) && ok;
-    ok = WriteSettingInt(kConverterSettingsKey, "Jobs", settings.jobs) && ok;
+    ok = WriteInt("Jobs", settings.jobs) && ok;
     return ok;
 }
 

@@ -19,6 +19,7 @@
 
 #include "ConverterSettings.h"
 #include "CropForm.h"
+#include "FolderPicker.h"
 #include "SettingsStore.h"
 #include "StandInViewer.h"
 #include "TestSupport.h"
@@ -236,6 +237,28 @@ TEST_F(BatchConvertFormTest, BrowseAndOpenFolder) {
     picked_.clear();  // cancelled: the field stays
     Click("btnBrowse");
     EXPECT_EQ(Child<QLineEdit>(&form, "txtFolder")->text().toStdString(), dir_.File("in"));
+}
+
+// Browse opens the shared folder picker with the converter's key; its choice fills the folder field.
+TEST_F(BatchConvertFormTest, BrowseUsesTheSharedFolderPicker) {
+    ConverterServices services = Services();
+    services.pickFolder = DefaultConverterServices().pickFolder;
+    form_ = std::make_unique<TfrmBatchConvert>("", services);
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(form_.get()));
+    const QString target = QString::fromStdString(dir_.File("in"));
+    bool sawPicker = false;
+    QTimer::singleShot(0, form_.get(), [&] {
+        auto* picker = qobject_cast<TfrmFolderPicker*>(QApplication::activeModalWidget());
+        sawPicker = picker != nullptr;
+        if (!picker) return;
+        picker->GoToFolder(target);
+        QTest::mouseClick(Child<QPushButton>(picker, "btnOk"), Qt::LeftButton);
+    });
+    Click("btnBrowse");
+    EXPECT_TRUE(sawPicker);
+    EXPECT_EQ(Child<QLineEdit>(form_.get(), "txtFolder")->text(), target);
+    EXPECT_TRUE(ReadSettingInt(kConverterSettingsKey, "FolderWidth", -1) > 0);  // the picker's bounds, in our key
 }
 
 TEST_F(BatchConvertFormTest, CropWindow) {
