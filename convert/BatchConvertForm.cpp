@@ -295,12 +295,11 @@ void TfrmBatchConvert::btnCropClick() {
     if (crop_->exec() == QDialog::Accepted) cropBox_ = CropBoxFromFields(crop_->Fields());
 }
 
-void TfrmBatchConvert::btnConvertClick() { StartRun(RunKind::Convert, btnConvert_); }
-void TfrmBatchConvert::btnAutoRotateClick() { StartRun(RunKind::AutoRotate, btnAutoRotate_); }
-void TfrmBatchConvert::btnLandscapeClick() { StartRun(RunKind::Landscape, btnLandscape_); }
+void TfrmBatchConvert::btnConvertClick() { StartRun(RunKind::Convert); }
+void TfrmBatchConvert::btnAutoRotateClick() { StartRun(RunKind::AutoRotate); }
+void TfrmBatchConvert::btnLandscapeClick() { StartRun(RunKind::Landscape); }
 
-void TfrmBatchConvert::StartRun(RunKind kind, QPushButton* pressed) {
-    (void)pressed;  // every run button is locked during a run, the pressed one included
+void TfrmBatchConvert::StartRun(RunKind kind) {
     if (runner_.IsRunning()) return;
     if (queue_.empty()) {
         services_.warn(this, QStringLiteral("No images"));

@@ -75,7 +75,7 @@ private:
     void btnLandscapeClick();
     void btnStopClick();
     void btnOpenFolderClick();
-    void StartRun(RunKind kind, QPushButton* pressed);
+    void StartRun(RunKind kind);
     void SetRunning(bool running);
     void ShowQueue();
     void RunEnded();
