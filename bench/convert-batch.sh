@@ -6,7 +6,8 @@
 #     "Brivel -convert", a shell loop of vips, and "mogrify -format webp".
 #  2. One 24-megapixel JPEG to PNG with two threads, and with one (taskset -c 0).
 #  3. Peak memory (maximum resident set, /usr/bin/time) of a 24-megapixel JPEG to WebP, beside cwebp.
-#  4. Two hostile JPEGs (two frame headers; thousands of progressive scans) converted to PNG.
+#  4. Two hostile JPEGs (two frame headers; thousands of progressive scans) converted to PNG, beside
+#     one full decode of the second by djpeg.
 #   bench/convert-batch.sh [build folder with -DBRIVEL_BENCH=ON and widgets] [runs]   (defaults: build, 3)
 set -euo pipefail
 build=$(realpath "${1:-build}")
@@ -57,12 +58,18 @@ data = open(sys.argv[1], 'rb').read()
 sof = data.find(b'\xff\xc2')
 length = int.from_bytes(data[sof + 2:sof + 4], 'big')
 open('twosof.jpg', 'wb').write(data[:sof + 2 + length] + data[sof:sof + 2 + length] + data[sof + 2 + length:])
-scan = data.rfind(b'\xff\xda'); end = data.rfind(b'\xff\xd9')
-open('scans.jpg', 'wb').write(data[:end] + data[scan:end] * 5000 + b'\xff\xd9')
+# The smallest scan of the file, repeated: a file of a few megabytes that asks for 5000 passes.
+starts = [i for i in range(len(data) - 1) if data[i:i + 2] == b'\xff\xda']
+end = data.rfind(b'\xff\xd9')
+bounds = list(zip(starts, starts[1:] + [end]))
+first, last = min(bounds, key=lambda b: b[1] - b[0])
+open('scans.jpg', 'wb').write(data[:end] + data[first:last] * 5000 + b'\xff\xd9')
 PY
+# djpeg decodes every scan (it has no limit): what each decoder of the old fallback chain spent.
 hyperfine --runs "$runs" --export-json hostile.json -i \
     -n "two frame headers" "$brivel -convert twosof.jpg out1.png -overwrite" \
-    -n "5000 repeated scans" "$brivel -convert scans.jpg out2.png -overwrite"
+    -n "5000 repeated scans" "$brivel -convert scans.jpg out2.png -overwrite" \
+    -n "djpeg of the 5000 scans" "djpeg -outfile /dev/null scans.jpg"
 
 python3 - batch.json png.json hostile.json memory.txt <<'PY'
 import json, statistics, sys
