@@ -38,18 +38,48 @@ void SamplesOfRow(const PixelImage& image, int y, bool withAlpha, std::uint8_t* 
     }
 }
 
-std::uint8_t PaethPredictor(int a, int b, int c) {
-    const int p = a + b - c;
-    const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    if (pa <= pb && pa <= pc) return static_cast<std::uint8_t>(a);
-    return static_cast<std::uint8_t>(pb <= pc ? b : c);
+constexpr std::size_t kBlock = 2048;  // bytes filtered and costed at a time
+
+// The cost libpng gives filtered bytes: their sum read as signed values, without sign. A block of at
+// most kBlock bytes, so 32 bits hold the sum.
+std::uint32_t BlockCost(const std::uint8_t* __restrict bytes, std::size_t length) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < length; ++i) sum += bytes[i] < 128 ? bytes[i] : 256u - bytes[i];
+    return sum;
 }
 
-// The cost libpng gives a filtered row: the sum of the bytes read as signed values, without sign.
-std::uint64_t Cost(const std::uint8_t* row, std::size_t length) {
+std::uint64_t Cost(const std::uint8_t* bytes, std::size_t length) {
     std::uint64_t sum = 0;
-    for (std::size_t i = 0; i < length; ++i) sum += row[i] < 128 ? row[i] : 256 - row[i];
+    for (std::size_t from = 0; from < length; from += kBlock)
+        sum += BlockCost(bytes + from, std::min(kBlock, length - from));
     return sum;
+}
+
+// The four predictors over bytes [from, to) of a row, where every byte has a left neighbour bpp
+// bytes before it. `raw` is the row, `up` the row above; the output goes to out[i]. Written as
+// plain loops over independent bytes so the compiler can vectorise them.
+void SubBytes(const std::uint8_t* __restrict raw, std::uint8_t* __restrict out, std::size_t bpp, std::size_t from,
+              std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) out[i] = static_cast<std::uint8_t>(raw[i] - raw[i - bpp]);
+}
+void UpBytes(const std::uint8_t* __restrict raw, const std::uint8_t* __restrict up, std::uint8_t* __restrict out,
+             std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) out[i] = static_cast<std::uint8_t>(raw[i] - up[i]);
+}
+void AverageBytes(const std::uint8_t* __restrict raw, const std::uint8_t* __restrict up, std::uint8_t* __restrict out,
+                  std::size_t bpp, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i)
+        out[i] = static_cast<std::uint8_t>(raw[i] - ((raw[i - bpp] + up[i]) >> 1));
+}
+void PaethBytes(const std::uint8_t* __restrict raw, const std::uint8_t* __restrict up, std::uint8_t* __restrict out,
+                std::size_t bpp, std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+        const int a = raw[i - bpp], b = up[i], c = up[i - bpp];
+        // The distances of the estimate a + b - c from a, b and c.
+        const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
+        const int predicted = (pa <= pb && pa <= pc) ? a : (pb <= pc ? b : c);
+        out[i] = static_cast<std::uint8_t>(raw[i] - predicted);
+    }
 }
 
 // Filters rows with the adaptive choice. Keeps the samples of the row above between calls.
@@ -58,48 +88,66 @@ public:
     RowFilter(std::size_t rowBytes, int bytesPerPixel)
         : rowBytes_(rowBytes), bpp_(static_cast<std::size_t>(bytesPerPixel)), previous_(rowBytes, 0),
           current_(rowBytes) {
-        for (Bytes& candidate : candidates_) candidate.resize(rowBytes + 1);
+        for (std::size_t f = 0; f < candidates_.size(); ++f) {
+            candidates_[f].resize(rowBytes + 1);
+            candidates_[f][0] = static_cast<std::uint8_t>(f);
+        }
     }
     // The samples of the row above the next one (zeros above the first row of the image).
     std::uint8_t* Previous() { return previous_.data(); }
     std::uint8_t* Current() { return current_.data(); }
 
     // Filters Current() against Previous(): returns the filter byte followed by the filtered row,
-    // then makes Current() the row above the next one.
+    // then makes Current() the row above the next one. The filter is the one with the smallest cost,
+    // the earlier one on a tie; a candidate stops as soon as its cost reaches the best so far.
     const Bytes& FilterCurrent() {
-        const std::uint8_t* raw = current_.data();
-        const std::uint8_t* up = previous_.data();
-        for (int f = 0; f < 5; ++f) candidates_[static_cast<std::size_t>(f)][0] = static_cast<std::uint8_t>(f);
-        std::uint8_t* none = candidates_[kNone].data() + 1;
-        std::uint8_t* sub = candidates_[kSub].data() + 1;
-        std::uint8_t* upRow = candidates_[kUp].data() + 1;
-        std::uint8_t* average = candidates_[kAverage].data() + 1;
-        std::uint8_t* paeth = candidates_[kPaeth].data() + 1;
-        for (std::size_t i = 0; i < rowBytes_; ++i) {
-            const int x = raw[i];
-            const int a = i >= bpp_ ? raw[i - bpp_] : 0;
-            const int b = up[i];
-            const int c = i >= bpp_ ? up[i - bpp_] : 0;
-            none[i] = static_cast<std::uint8_t>(x);
-            sub[i] = static_cast<std::uint8_t>(x - a);
-            upRow[i] = static_cast<std::uint8_t>(x - b);
-            average[i] = static_cast<std::uint8_t>(x - ((a + b) >> 1));
-            paeth[i] = static_cast<std::uint8_t>(x - PaethPredictor(a, b, c));
-        }
         std::size_t best = kNone;
-        std::uint64_t bestCost = Cost(none, rowBytes_);
+        std::uint64_t bestCost = Cost(current_.data(), rowBytes_);
         for (std::size_t f = kSub; f <= kPaeth; ++f) {
-            const std::uint64_t cost = Cost(candidates_[f].data() + 1, rowBytes_);
+            const std::uint64_t cost = FilterWithin(static_cast<Filter>(f), bestCost);
             if (cost < bestCost) {
                 bestCost = cost;
                 best = f;
             }
         }
+        if (best == kNone) std::copy(current_.begin(), current_.end(), candidates_[kNone].begin() + 1);
         std::swap(previous_, current_);
         return candidates_[best];
     }
 
 private:
+    // Fills the candidate of `filter` block by block and returns its cost, or a cost of at least
+    // `limit` as soon as it reaches that (the rest is then left unfilled: it cannot be chosen).
+    std::uint64_t FilterWithin(Filter filter, std::uint64_t limit) {
+        const std::uint8_t* raw = current_.data();
+        const std::uint8_t* up = previous_.data();
+        std::uint8_t* out = candidates_[filter].data() + 1;
+        // The first pixel has no left neighbour: a and c are 0 there, so Sub and Paeth keep the byte
+        // (Paeth predicts b when a = c = 0, as b is nearest), and Average halves the byte above.
+        const std::size_t head = std::min(bpp_, rowBytes_);
+        for (std::size_t i = 0; i < head; ++i) {
+            switch (filter) {
+                case kSub: out[i] = raw[i]; break;
+                case kUp: case kPaeth: out[i] = static_cast<std::uint8_t>(raw[i] - up[i]); break;
+                case kAverage: out[i] = static_cast<std::uint8_t>(raw[i] - (up[i] >> 1)); break;
+                case kNone: out[i] = raw[i]; break;
+            }
+        }
+        std::uint64_t cost = BlockCost(out, head);
+        for (std::size_t from = head; from < rowBytes_ && cost < limit; from += kBlock) {
+            const std::size_t to = std::min(rowBytes_, from + kBlock);
+            switch (filter) {
+                case kSub: SubBytes(raw, out, bpp_, from, to); break;
+                case kUp: UpBytes(raw, up, out, from, to); break;
+                case kAverage: AverageBytes(raw, up, out, bpp_, from, to); break;
+                case kPaeth: PaethBytes(raw, up, out, bpp_, from, to); break;
+                case kNone: break;
+            }
+            cost += BlockCost(out + from, to - from);
+        }
+        return cost;
+    }
+
     std::size_t rowBytes_;
     std::size_t bpp_;
     Bytes previous_;
