@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The batch converter and the conversions it runs, side by side with their peers, one hyperfine run
-# per job (medians; the machine is shared, so compare ratios within a job):
+# The batch converter and the conversions it runs, side by side with their peers (hyperfine medians;
+# the machine is shared, so compare ratios within a job):
 #  1. 200 photo-sized JPEGs (2048 x 1536) to WebP at quality 80: the converter's run with Jobs 1 and 2
 #     (bench_convert_batch: the window's BatchRunner without the window), a shell loop of
 #     "Brivel -convert", a shell loop of vips, and "mogrify -format webp".
@@ -8,7 +8,8 @@
 #  3. Peak memory (maximum resident set, /usr/bin/time) of a 24-megapixel JPEG to WebP, beside cwebp.
 #  4. Two hostile JPEGs (two frame headers; thousands of progressive scans) converted to PNG, beside
 #     one full decode of the second by djpeg.
-#   bench/convert-batch.sh [build folder with -DBRIVEL_BENCH=ON and widgets] [runs]   (defaults: build, 3)
+#   bench/convert-batch.sh [build folder with -DBRIVEL_BENCH=ON and widgets] [rounds]   (defaults: build, 3)
+# Every command of a job runs once per round, the rounds one after another (PNG: three times as many).
 set -euo pipefail
 build=$(realpath "${1:-build}")
 runs=${2:-3}
@@ -29,14 +30,26 @@ for i in $(seq 0 199); do
 done
 rm big.ppm
 
-hyperfine --runs "$runs" --export-json batch.json --prepare 'rm -f in/*.webp' \
+# Each command runs once per round, in turn, so that all of them meet the same mix of load on a shared
+# machine; hyperfine times every single run and the medians over the rounds are compared.
+rounds() {
+    local name=$1 count=$2
+    shift 2
+    for round in $(seq 1 "$count"); do
+        hyperfine --runs 1 --export-json "$name-$round.json" "$@" > /dev/null
+    done
+}
+
+echo "load before the batch job: $(cut -d' ' -f1-3 /proc/loadavg)"
+rounds batch "$runs" --prepare 'rm -f in/*.webp' \
     -n "BrivelConvert Jobs=1" "$batch $brivel 1 80 in/*.jpg" \
     -n "BrivelConvert Jobs=2" "$batch $brivel 2 80 in/*.jpg" \
     -n "shell loop of Brivel -convert" "for f in in/*.jpg; do $brivel -convert \"\$f\" \"\${f%.jpg}.webp\" -quality 80 -overwrite; done" \
     -n "shell loop of vips copy" "for f in in/*.jpg; do vips copy \"\$f\" \"\${f%.jpg}.webp[Q=80]\"; done" \
     -n "mogrify -format webp" "mogrify -format webp -quality 80 in/*.jpg"
 
-hyperfine --runs "$runs" --export-json png.json \
+echo "load after the batch job: $(cut -d' ' -f1-3 /proc/loadavg)"
+rounds png $((runs * 3)) \
     -n "two threads" "$brivel -convert photo.jpg two.png -overwrite" \
     -n "one thread (taskset -c 0)" "taskset -c 0 $brivel -convert photo.jpg one.png -overwrite"
 pngcheck -q two.png one.png
@@ -66,27 +79,34 @@ first, last = min(bounds, key=lambda b: b[1] - b[0])
 open('scans.jpg', 'wb').write(data[:end] + data[first:last] * 5000 + b'\xff\xd9')
 PY
 # djpeg decodes every scan (it has no limit): what each decoder of the old fallback chain spent.
-hyperfine --runs "$runs" --export-json hostile.json -i \
+rounds hostile "$runs" -i \
     -n "two frame headers" "$brivel -convert twosof.jpg out1.png -overwrite" \
     -n "5000 repeated scans" "$brivel -convert scans.jpg out2.png -overwrite" \
     -n "djpeg of the 5000 scans" "djpeg -outfile /dev/null scans.jpg"
 
-python3 - batch.json png.json hostile.json memory.txt <<'PY'
-import json, statistics, sys
-def table(path, peer_index):
-    results = json.load(open(path))["results"]
-    peer = statistics.median(results[peer_index]["times"])
-    print(f"\n{path}: medians of {len(results[0]['times'])} runs, ratio to {results[peer_index]['command']}")
-    print("| Command | wall (median) | user CPU (mean) | ratio |")
+python3 - memory.txt <<'PY'
+import glob, json, statistics, sys
+def table(name, peer_index):
+    rounds = sorted(glob.glob(f"{name}-*.json"))
+    commands, times, users = [], {}, {}
+    for path in rounds:
+        for r in json.load(open(path))["results"]:
+            if r["command"] not in times:
+                commands.append(r["command"])
+            times.setdefault(r["command"], []).extend(r["times"])
+            users.setdefault(r["command"], []).append(r["user"])
+    peer = statistics.median(times[commands[peer_index]])
+    print(f"\n{name}: medians of {len(rounds)} interleaved rounds, ratio to {commands[peer_index]}")
+    print("| Command | wall (median) | user CPU (median) | ratio |")
     print("|---|---|---|---|")
-    for r in results:
-        wall = statistics.median(r["times"])
-        print(f"| {r['command']} | {wall:.2f} s | {r['user']:.2f} s | {wall / peer:.2f}x |")
-table(sys.argv[1], 0)
-table(sys.argv[2], 1)
-table(sys.argv[3], 0)
+    for command in commands:
+        wall = statistics.median(times[command])
+        print(f"| {command} | {wall:.2f} s | {statistics.median(users[command]):.2f} s | {wall / peer:.2f}x |")
+table("batch", 0)
+table("png", 1)
+table("hostile", 0)
 peaks = {}
-for line in open(sys.argv[4]):
+for line in open(sys.argv[1]):
     name, kb = line.split()
     peaks.setdefault(name, []).append(int(kb))
 b, c = statistics.median(peaks["brivel"]), statistics.median(peaks["cwebp"])
