@@ -1,12 +1,15 @@
 // BrivelConvert: converts a queue of image files by running the viewer once per file.
 #include <QApplication>
-#include <QMainWindow>
+
+#include "BatchConvertForm.h"
 
 int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
-    QMainWindow form;
-    form.setObjectName(QStringLiteral("TfrmBatchConvert"));
-    form.setWindowTitle(QStringLiteral("Brivel Batch Convert"));
+    QApplication::setOrganizationName(QStringLiteral("Brivel"));
+    QApplication::setApplicationName(QStringLiteral("Brivel Batch Convert"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Brivel Batch Convert"));
+    const std::string parameter = argc > 1 && argv[1] ? argv[1] : "";
+    brivel::convert::TfrmBatchConvert form(parameter, brivel::convert::DefaultConverterServices());
     form.show();
     return application.exec();
 }

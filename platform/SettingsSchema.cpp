@@ -75,6 +75,8 @@ constexpr std::array kConverterSettings = {
     SettingDefinition{"Recursive",            FlagText,   C, 0,    "false", nullptr, kFlag},
     SettingDefinition{"OutputIndex",          Integer,    C, 0,    nullptr, nullptr, 0},
     SettingDefinition{"Quality",              Text,       C, 0,    "",      nullptr, kFlag},
+    // Viewers run at once; 0 or missing means one per processor core.
+    SettingDefinition{"Jobs",                 Integer,    C, 0,    nullptr, nullptr, 0},
     SettingDefinition{"FolderTop",            Integer,    C, 188,  nullptr, nullptr, 0},
     SettingDefinition{"FolderLeft",           Integer,    C, 226,  nullptr, nullptr, 0},
     SettingDefinition{"FolderWidth",          Integer,    C, 640,  nullptr, nullptr, 0},
@@ -123,6 +125,8 @@ std::span<const SettingDefinition> AllSettings() { return kAllSettings; }
 const SettingDefinition* FindSetting(const char* name) {
     return FindIn(SettingsKey::Viewer, name);
 }
+
+const SettingDefinition* FindConverterSetting(const char* name) { return FindIn(SettingsKey::Converter, name); }
 
 const char* KeyPathOf(const SettingDefinition& definition) {
     return definition.key == SettingsKey::Viewer ? kViewerSettingsKey : kConverterSettingsKey;

@@ -39,6 +39,9 @@ struct SettingDefinition {
 // The definition of a value by name; numbered names ("External7") find their family. Null if unknown.
 [[nodiscard]] const SettingDefinition* FindSetting(const char* name);
 
+// The same for the batch converter's own key.
+[[nodiscard]] const SettingDefinition* FindConverterSetting(const char* name);
+
 // The key path of a definition's store.
 [[nodiscard]] const char* KeyPathOf(const SettingDefinition& definition);
 

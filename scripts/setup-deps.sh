@@ -23,7 +23,7 @@ PACKAGES=(
   qt6-image-formats-plugins fonts-liberation libfreeimage3 libavif-bin tesseract-ocr
   # oracles and peers of the tests and benchmarks
   libgif-dev libexif-dev exiv2 libimage-exiftool-perl webp libjpeg-turbo-progs imagemagick gifsicle
-  librsvg2-bin libvips-tools hyperfine jq ffmpeg
+  librsvg2-bin libvips-tools hyperfine jq ffmpeg pngcheck
   libheif-examples libjxl-tools libraw-bin libtiff-dev
   liblcms2-utils icc-profiles-free
   qrencode zint zbar-tools libzbar-dev  # barcode fixtures, a second reader, the benchmark's peer

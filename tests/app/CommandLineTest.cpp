@@ -85,6 +85,17 @@ TEST(CommandGrammarTest, ExplicitCornersAreNotReplacedByWidth) {
     EXPECT_EQ(line.y2, 0);  // h = 0 derives nothing
 }
 
+TEST(CommandGrammarTest, CornersBeyondThirtyTwoBits) {
+    CommandLine line = ParseCommandText("-convert a b -x1 2147483647 -w 2 -y1 -2147483648 -h -1");
+    DeriveCropCorners(line);
+    EXPECT_EQ(line.x2, 2147483648LL);  // not a wrapped negative corner
+    EXPECT_EQ(line.y2, 0);             // h <= 0 derives nothing
+    line = ParseCommandText("-convert a b -x1 2147483647 -y1 2147483647 -w 2147483647 -h 2147483647");
+    DeriveCropCorners(line);
+    EXPECT_EQ(line.x2, 4294967293LL);
+    EXPECT_EQ(line.y2, 4294967293LL);
+}
+
 TEST(CommandGrammarTest, Table) {
     struct Case {
         std::string text;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
 
 #include "JpegCodec.h"
 #include "OracleImages.h"
@@ -97,6 +99,45 @@ TEST(JpegCodec, BrokenFilesGiveNull) {
         FreeImage(image);
     }
     EXPECT_TRUE(LoadJpeg(dir.File("missing.jpg")).IsNull());
+}
+
+// Why a file gives nothing decides whether other decoders are asked (only the colour space is worth
+// it), so each refusal must be told apart.
+TEST(JpegCodec, RefusalsSayWhy) {
+    test::TempDir dir;
+    test::WritePpm(dir.File("in.ppm"), test::MakePhotoLike(48, 40, false));
+    ASSERT_TRUE(test::Tool("/usr/bin/cjpeg", {"-outfile", dir.File("base.jpg"), dir.File("in.ppm")}));
+    ASSERT_TRUE(test::Tool("/usr/bin/convert", {dir.File("in.ppm"), "-colorspace", "CMYK", dir.File("cmyk.jpg")}));
+    test::WriteFile(dir.File("twosof.jpg"), test::JpegWithSecondFrameHeader(test::ReadFile(dir.File("base.jpg"))));
+    test::WriteFile(dir.File("garbage.jpg"), "\xFF\xD8\xFF" + std::string(3000, '\x5A'));
+    std::filesystem::create_directory(dir.File("folder.jpg"));
+    ASSERT_TRUE(test::Tool("/usr/bin/cjpeg", {"-progressive", "-outfile", dir.File("p.jpg"), dir.File("in.ppm")}));
+    const std::string progressive = test::ReadFile(dir.File("p.jpg"));
+    test::WriteFile(dir.File("many.jpg"), test::JpegWithRepeatedScan(progressive, 3000));
+    test::WriteFile(dir.File("some.jpg"), test::JpegWithRepeatedScan(progressive, kMaxJpegScans - 50));
+
+    struct Case {
+        const char* name;
+        JpegRefusal refusal;
+    };
+    const Case cases[] = {
+        {"base.jpg", JpegRefusal::None},
+        {"some.jpg", JpegRefusal::None},  // still below the limit
+        {"cmyk.jpg", JpegRefusal::ColourSpace},
+        {"twosof.jpg", JpegRefusal::Damaged},
+        {"garbage.jpg", JpegRefusal::Damaged},
+        {"many.jpg", JpegRefusal::Damaged},  // stopped by the scan limit
+        {"folder.jpg", JpegRefusal::Unreadable},
+        {"missing.jpg", JpegRefusal::Unreadable},
+    };
+    for (const Case& c : cases) {
+        JpegRefusal refusal = JpegRefusal::Unreadable;
+        PixelImage image = LoadJpeg(dir.File(c.name), &refusal);
+        EXPECT_EQ(refusal, c.refusal) << c.name;
+        EXPECT_EQ(image.IsNull(), c.refusal != JpegRefusal::None) << c.name;
+        if (!image.IsNull()) EXPECT_EQ(image.width, 48) << c.name;
+        FreeImage(image);
+    }
 }
 
 // libjpeg treats missing scan data as a warning and fills the rest in grey: a file cut in its scan

@@ -11,6 +11,7 @@
 #include "ImageHelpers.h"
 #include "OracleImages.h"
 #include "PngCodec.h"
+#include "PngSlices.h"
 #include "TestSupport.h"
 #include "ViewerState.h"
 
@@ -231,6 +232,98 @@ TEST(PngCodec, ChoosesRunLengthMatchingForPhotosAndKeepsPixelsEitherWay) {
         EXPECT_EQ(test::MaxChannelDifference(c.image, test::DecodeWithImageMagick(path), withAlpha), 0) << c.name;
         FreeImage(c.image);
     }
+}
+
+// The data of the IDAT chunks inflated: the filtered rows, one filter byte before each.
+std::string FilteredRows(const std::string& png) {
+    std::string stream;
+    for (std::size_t at = 8; at + 12 <= png.size();) {
+        const auto* p = reinterpret_cast<const unsigned char*>(png.data() + at);
+        const std::size_t length = (std::size_t{p[0]} << 24) | (std::size_t{p[1]} << 16) | (std::size_t{p[2]} << 8) | p[3];
+        if (png.compare(at + 4, 4, "IDAT") == 0) stream += png.substr(at + 8, length);
+        at += 12 + length;
+    }
+    std::string rows;
+    z_stream inflater{};
+    if (inflateInit(&inflater) != Z_OK) return {};
+    inflater.next_in = reinterpret_cast<Bytef*>(stream.data());
+    inflater.avail_in = static_cast<uInt>(stream.size());
+    char buffer[65536];
+    int status = Z_OK;
+    while (status == Z_OK) {
+        inflater.next_out = reinterpret_cast<Bytef*>(buffer);
+        inflater.avail_out = sizeof buffer;
+        status = inflate(&inflater, Z_NO_FLUSH);
+        rows.append(buffer, sizeof buffer - inflater.avail_out);
+    }
+    inflateEnd(&inflater);
+    return status == Z_STREAM_END ? rows : std::string();  // Z_STREAM_END: the Adler-32 sum matched
+}
+
+// The sliced writer against libpng writing the same image in one stream: the same filter on every row
+// (so the same filtered bytes), pixels that decode exactly, a file pngcheck accepts, and a size within
+// 1 % of libpng's, for any number of slices, down to one row each.
+TEST(PngCodec, SlicedFileMatchesLibpngsFilteredRows) {
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        PixelImage image;
+    };
+    Case cases[] = {
+        {"photo", ToPixelImage(test::MakePhotoLike(320, 240, false))},
+        {"alpha", ToPixelImage(test::MakePhotoLike(200, 150, true))},
+        {"screenshot", MakeScreenshotLike(300, 200)},
+        {"oneRow", ToPixelImage(test::MakePhotoLike(900, 1, false))},
+        {"oneColumn", ToPixelImage(test::MakePhotoLike(1, 500, true))},
+        {"onePixel", ToPixelImage(test::MakePhotoLike(1, 1, false))},
+    };
+    const bool pngcheck = test::HasTool("/usr/bin/pngcheck");
+    for (Case& c : cases) {
+        const std::string reference = dir.File(std::string(c.name) + "-libpng.png");
+        ASSERT_EQ(SavePngWithLibpng(c.image, reference), nullptr) << c.name;
+        const std::string referenceBytes = test::ReadFile(reference);
+        const std::string referenceRows = FilteredRows(referenceBytes);
+        ASSERT_FALSE(referenceRows.empty()) << c.name;
+        const bool withAlpha = HasVaryingAlpha(c.image.pixels, c.image.width, c.image.height);
+        PixelImage expected = LoadPng(reference);
+        ASSERT_FALSE(expected.IsNull()) << c.name;
+        const RgbaImage magick = test::DecodeWithImageMagick(reference);
+        for (int slices : {1, 2, 3, 8, 1000}) {
+            const std::string label = std::string(c.name) + "/" + std::to_string(slices);
+            const std::string path = dir.File(label.substr(0, label.find('/')) + "-" + std::to_string(slices) + ".png");
+            PngSliceOptions options;
+            options.withAlpha = withAlpha;
+            const int strategy = ChoosePngStrategy(c.image, withAlpha);
+            options.strategy = strategy == -1 ? Z_FILTERED : strategy;
+            options.slices = slices;
+            options.minSliceBytes = 1;  // as many slices as asked, one row each at the most
+            ASSERT_TRUE(WritePngInSlices(c.image, path, options)) << label;
+            const std::string bytes = test::ReadFile(path);
+            EXPECT_EQ(FilteredRows(bytes), referenceRows) << label;
+            EXPECT_LE(bytes.size() * 100, referenceBytes.size() * 101 + 100 * 64 * slices) << label;
+            // Both decoders read the same pixels from both files.
+            PixelImage back = LoadPng(path);
+            ASSERT_FALSE(back.IsNull()) << label;
+            EXPECT_TRUE(std::equal(back.pixels, back.pixels + back.PixelCount(), expected.pixels)) << label;
+            FreeImage(back);
+            EXPECT_EQ(test::DecodeWithImageMagick(path).rgba, magick.rgba) << label;
+            if (pngcheck) EXPECT_EQ(test::RunProgram("/usr/bin/pngcheck", {"-q", path}), 0) << label;
+        }
+        FreeImage(expected);
+        FreeImage(c.image);
+    }
+}
+
+// With slices the size of a real save (256 KiB of samples each) the file stays within 1 % of libpng's.
+TEST(PngCodec, SlicedPhotoWithinOnePercentOfLibpng) {
+    test::TempDir dir;
+    PixelImage image = ToPixelImage(test::MakePhotoLike(1200, 900, false));
+    ASSERT_EQ(SavePngWithLibpng(image, dir.File("libpng.png")), nullptr);
+    ASSERT_EQ(SavePngInSlices(image, dir.File("sliced.png"), 4), nullptr);
+    const double reference = static_cast<double>(std::filesystem::file_size(dir.File("libpng.png")));
+    const double sliced = static_cast<double>(std::filesystem::file_size(dir.File("sliced.png")));
+    EXPECT_LT(std::abs(sliced - reference) / reference, 0.01) << sliced << " vs " << reference;
+    FreeImage(image);
 }
 
 }  // namespace

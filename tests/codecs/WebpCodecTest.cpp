@@ -322,5 +322,36 @@ TEST_F(WebpTest, SaveRefusesImagesBeyondTheFormatLimit) {
     FreeImage(edge);
 }
 
+// Handing the block over saves memory, not bytes: the file is the one SaveWebp writes from a copy, for
+// lossy and lossless quality, with and without alpha (and a JPEG's alpha bytes of 0), and the block is
+// taken in every case, failures included.
+TEST_F(WebpTest, TakingThePixelsWritesTheSameFile) {
+    ViewerState& state = TheViewerState();
+    struct Case {
+        const char* name;
+        bool alpha;
+        int quality;
+        std::uint32_t forcedAlpha;  // 256: keep the source's alpha
+    };
+    const Case cases[] = {
+        {"lossy", false, 80, 0},       {"lossyDefault", false, 0, 0}, {"lossyAlpha", true, 75, 256},
+        {"lossless", false, 100, 0},   {"losslessAlpha", true, 100, 256},
+    };
+    for (const Case& c : cases) {
+        PixelImage image = ToPixels(test::MakePhotoLike(61, 37, c.alpha, 9));
+        if (c.forcedAlpha < 256)
+            for (std::size_t i = 0; i < image.PixelCount(); ++i) image.pixels[i] = MakePixel(image.pixels[i], c.forcedAlpha);
+        state.hasAlpha = c.alpha ? 1 : 0;
+        ASSERT_EQ(SaveWebp(image, c.quality, dir.File("copy.webp").c_str()), nullptr) << c.name;
+        ASSERT_EQ(SaveWebpTakingPixels(image, c.quality, dir.File("taken.webp").c_str()), nullptr) << c.name;
+        EXPECT_TRUE(image.IsNull()) << c.name;
+        EXPECT_TRUE(test::ReadFile(dir.File("copy.webp")) == test::ReadFile(dir.File("taken.webp"))) << c.name;
+    }
+    PixelImage image = ToPixels(test::MakePhotoLike(8, 8, false, 1));
+    EXPECT_STREQ(SaveWebpTakingPixels(image, 80, dir.File("no/folder/x.webp").c_str()), "Could not write file");
+    EXPECT_TRUE(image.IsNull());
+    state.hasAlpha = 0;
+}
+
 }  // namespace
 }  // namespace brivel

@@ -2,6 +2,8 @@
 // check what it leaves.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 
@@ -31,11 +33,19 @@ protected:
         test::WritePam(dir.File("source.pam"), source_, false);
         ASSERT_TRUE(test::Tool("/usr/bin/convert", {dir.File("source.pam"), "PNG24:" + dir.File("source.png")}));
     }
-    // Runs the converter; the exit status is always 0, whatever happened.
-    void Run(std::vector<std::string> arguments) {
+    // Runs the converter: status 0 when it wrote the output, 1 with one line on standard error when
+    // it did not; standard output stays silent either way.
+    void Run(std::vector<std::string> arguments, int expectedStatus = 0) {
         arguments.insert(arguments.begin(), "-convert");
-        std::string output;
-        EXPECT_EQ(test::RunProgram(test::ProgramFolder() + "/Brivel", arguments, &output), 0) << output;
+        const test::ProgramRun run = test::RunProgramSplit(test::ProgramFolder() + "/Brivel", arguments);
+        EXPECT_EQ(run.status, expectedStatus) << arguments[1] << " " << run.err;
+        EXPECT_EQ(run.out, "");
+        if (expectedStatus == 0) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+            EXPECT_EQ(run.err.rfind("Brivel: ", 0), 0u) << run.err;
+        }
     }
     std::string File(const std::string& name) const { return dir.File(name); }
     bool Exists(const std::string& name) const { return std::filesystem::exists(dir.File(name)); }
@@ -130,19 +140,19 @@ TEST_F(Convert, CropRectangleFromWidthAndHeight) {
 
 TEST_F(Convert, OverwriteOnlyWhenAsked) {
     test::WriteFile(File("there.png"), "old");
-    Run({File("source.png"), File("there.png")});
+    Run({File("source.png"), File("there.png")}, 1);
     EXPECT_EQ(Bytes("there.png"), "old");
     Run({File("source.png"), File("there.png"), "-overwrite"});
     EXPECT_EQ(test::DecodeWithImageMagick(File("there.png")).width, 160);
 }
 
 TEST_F(Convert, FailuresLeaveNoOutput) {
-    Run({File("missing.png"), File("a.webp")});
+    Run({File("missing.png"), File("a.webp")}, 1);
     EXPECT_FALSE(Exists("a.webp"));
     test::WriteFile(File("garbage.jpg"), std::string(500, '\x42'));
-    Run({File("garbage.jpg"), File("b.png")});
+    Run({File("garbage.jpg"), File("b.png")}, 1);
     EXPECT_FALSE(Exists("b.png"));
-    Run({File("source.png"), File("c.unknown")});
+    Run({File("source.png"), File("c.unknown")}, 1);
     EXPECT_FALSE(Exists("c.unknown"));
     // Too wide for WebP: the encoder fails and the partial file is deleted.
     // (ImageMagick's policy refuses images this wide, so our own PNG writer makes the input.)
@@ -151,12 +161,97 @@ TEST_F(Convert, FailuresLeaveNoOutput) {
     std::fill(wide.pixels, wide.pixels + wide.PixelCount(), 0u);
     ASSERT_EQ(SavePng(wide, 100, File("wide.png")), nullptr);
     FreeImage(wide);
-    Run({File("wide.png"), File("wide.webp")});
+    Run({File("wide.png"), File("wide.webp")}, 1);
     EXPECT_FALSE(Exists("wide.webp"));
     // Icons are at most 255 x 255.
     ASSERT_TRUE(test::Tool("/usr/bin/convert", {"-size", "256x10", "xc:red", "PNG24:" + File("icon.png")}));
-    Run({File("icon.png"), File("icon.ico")});
+    Run({File("icon.png"), File("icon.ico")}, 1);
     EXPECT_FALSE(Exists("icon.ico"));
+    // None of these left a temporary file behind.
+    for (const std::string& name : test::FilesIn(dir.path())) EXPECT_NE(name.front(), '.') << name;
+}
+
+// The extension comes from the file name: a dot in a folder name does not count.
+TEST_F(Convert, DottedFolderAndExtensionlessName) {
+    std::filesystem::create_directory(File("my.photos"));
+    Run({File("source.png"), File("my.photos/out")});
+    EXPECT_EQ(Bytes("my.photos/out").substr(8, 4), "WEBP");
+    Run({File("source.png"), File("my.photos/out.png")});
+    EXPECT_EQ(test::DecodeWithImageMagick(File("my.photos/out.png")).width, 160);
+}
+
+// Only regular files are images: a folder named like one fails at once (it used to abort with
+// std::bad_alloc), and so does a FIFO (it used to wait for a writer for ever).
+TEST_F(Convert, FoldersAndFifosAreNoImages) {
+    std::filesystem::create_directory(File("folder.gif"));
+    ASSERT_EQ(::mkfifo(File("pipe.jpg").c_str(), 0600), 0);
+    Run({File("folder.gif"), File("a.png")}, 1);
+    Run({File("pipe.jpg"), File("b.png")}, 1);
+    Run({"/dev/zero", File("c.png")}, 1);
+    EXPECT_FALSE(Exists("a.png") || Exists("b.png") || Exists("c.png"));
+}
+
+// The corners are computed in 64 bits: x1 + w - 1 beyond 32 bits is a corner outside the image (no
+// crop), not a wrapped negative number.
+TEST_F(Convert, CornerArithmeticDoesNotWrap) {
+    Run({File("source.png"), File("far.png"), "-x1", "2147483647", "-w", "2", "-y1", "0", "-h", "2"});
+    EXPECT_EQ(test::DecodeWithImageMagick(File("far.png")).width, 160);
+    Run({File("source.png"), File("wide.png"), "-x1", "150", "-w", "2147483647", "-y1", "0", "-h", "5"});
+    const RgbaImage cut = test::DecodeWithImageMagick(File("wide.png"));
+    EXPECT_EQ(cut.width, 10);  // cut at the right edge
+    EXPECT_EQ(cut.height, 5);
+}
+
+std::uint32_t Crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::string PngChunk(const std::string& type, const std::string& data) {
+    auto be32 = [](std::uint32_t v) {
+        return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                           static_cast<char>(v)};
+    };
+    return be32(static_cast<std::uint32_t>(data.size())) + type + data + be32(Crc32(type + data));
+}
+
+// An allocation that fails is a failed load, never an abort: a 20000 x 20000 PNG (1.6 GB of pixels)
+// converted with the address space limited to 700 MB.
+TEST_F(Convert, OutOfMemoryIsAFailedLoad) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+    const std::string ihdr = {0, 0, 0x4E, 0x20, 0, 0, 0x4E, 0x20, 8, 6, 0, 0, 0};
+    test::WriteFile(File("huge.png"), "\x89PNG\r\n\x1A\n" + PngChunk("IHDR", ihdr) + PngChunk("IDAT", "") +
+                                          PngChunk("IEND", ""));
+    const test::ProgramRun run = test::RunProgramSplit(
+        "/usr/bin/prlimit", {"--as=700000000", "--", test::ProgramFolder() + "/Brivel", "-convert", File("huge.png"),
+                             File("huge.webp")});
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("huge.png"), std::string::npos) << run.err;
+    EXPECT_FALSE(Exists("huge.webp"));
+}
+
+// A full file system: the writer fails, the old output survives untouched and no temporary file
+// remains. (Needs the right to mount a tmpfs; skipped otherwise.)
+TEST_F(Convert, FullDiskKeepsTheOldOutput) {
+    const std::string folder = File("small");
+    std::filesystem::create_directory(folder);
+    test::SmallFileSystem small(folder, "size=64k");
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
+    // The old outputs leave about 20 KiB free; a noisy 160 x 120 picture needs more as PNG and as BMP
+    // (through FreeImage, whose writer reports its own failure).
+    const std::pair<std::string, std::string> outputs[] = {{"out.png", std::string(40000, 'o')}, {"out.bmp", "old"}};
+    for (const auto& [name, old] : outputs) test::WriteFile(folder + "/" + name, old);
+    for (const auto& [name, old] : outputs) {
+        Run({File("source.png"), folder + "/" + name, "-overwrite"}, 1);
+        EXPECT_EQ(test::ReadFile(folder + "/" + name), old) << name;
+    }
+    EXPECT_EQ(test::FilesIn(folder), (std::vector<std::string>{"out.bmp", "out.png"}));
 }
 
 // The other formats reach the same conversion: GIF and the anymap plug-in as inputs, ICO, QOI, BGRA

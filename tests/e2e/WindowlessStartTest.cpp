@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 
 namespace brivel {
@@ -12,23 +14,57 @@ const std::vector<std::string> kNoDisplay = {"DISPLAY=", "WAYLAND_DISPLAY=", "QT
 
 std::string Viewer() { return test::ProgramFolder() + "/Brivel"; }
 
-TEST(WindowlessStartTest, ModesRunToTheirEndWithoutADisplayAndExitZero) {
+// Exit status 0 only when the job did what was asked; otherwise 1 and one line on standard error.
+// Standard output stays silent, and no display is ever asked for.
+TEST(WindowlessStartTest, ExitStatusTellsTheTruth) {
     test::TempDir dir;
     test::PrivateSettings settings;
-    const std::vector<std::vector<std::string>> lines = {
-        {"-convert", dir.File("missing.png"), dir.File("out.webp")},
-        {"-autorotate", dir.File("missing.jpg")},
-        {"-landscape", dir.File("missing.jpg")},
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-size", "40x30", "gradient:red-blue", dir.File("in.png")}), 0);
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-size", "40x30", "gradient:red-blue", dir.File("wide.jpg")}), 0);
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-size", "30x40", "gradient:red-blue", dir.File("tall.jpg")}), 0);
+    test::WriteFile(dir.File("exists.webp"), "old");
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {{"-convert", dir.File("in.png"), dir.File("out.webp")}, 0},
+        {{"-convert", dir.File("missing.png"), dir.File("missing.webp")}, 1},
+        {{"-convert", dir.File("in.png"), dir.File("exists.webp")}, 1},
+        {{"-convert", dir.File("in.png"), dir.File("out.unknown")}, 1},
+        {{"-autorotate", dir.File("wide.jpg")}, 0},  // no orientation: nothing to turn, done
+        {{"-autorotate", dir.File("missing.jpg")}, 1},
+        {{"-autorotate", dir.File("in.png")}, 1},  // not a JPEG
+        {{"-landscape", dir.File("tall.jpg")}, 0},
+        {{"-landscape", dir.File("wide.jpg")}, 0},  // already landscape: done
+        {{"-landscape", dir.File("missing.jpg")}, 1},
     };
     std::vector<std::string> environment = kNoDisplay;
     environment.push_back("XDG_CONFIG_HOME=" + settings.folder().string());
-    for (const auto& arguments : lines) {
-        std::string output;
-        EXPECT_EQ(test::RunProgram(Viewer(), arguments, &output, environment), 0) << arguments[0] << output;
-        // Nothing may claim success on a missing input, and no display may be asked for.
-        EXPECT_EQ(output.find("could not connect to display"), std::string::npos) << output;
+    for (const auto& c : cases) {
+        const std::string label = c.arguments[0] + " " + c.arguments.back();
+        const test::ProgramRun run = test::RunProgramSplit(Viewer(), c.arguments, environment);
+        EXPECT_EQ(run.status, c.status) << label << ": " << run.err;
+        EXPECT_EQ(run.out, "") << label;
+        const auto lines = std::count(run.err.begin(), run.err.end(), '\n');
+        EXPECT_EQ(lines, c.status == 0 ? 0 : 1) << label << ": " << run.err;
+        EXPECT_EQ(run.err.find("could not connect to display"), std::string::npos) << run.err;
     }
-    EXPECT_FALSE(std::filesystem::exists(dir.File("out.webp")));
+    EXPECT_TRUE(std::filesystem::exists(dir.File("out.webp")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing.webp")));
+    EXPECT_EQ(test::ReadFile(dir.File("exists.webp")), "old");
+    // The portrait JPEG is now landscape.
+    std::string size;
+    ASSERT_EQ(test::RunProgram("/usr/bin/identify", {"-format", "%wx%h", dir.File("tall.jpg")}, &size), 0);
+    EXPECT_EQ(size, "40x30");
+}
+
+// A path with a line break still gives one line on standard error.
+TEST(WindowlessStartTest, ReasonIsOneLine) {
+    test::TempDir dir;
+    const test::ProgramRun run = test::RunProgramSplit(Viewer(), {"-convert", dir.File("no\nsuch.png"), dir.File("o.png")}, kNoDisplay);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
 }
 
 TEST(WindowlessStartTest, NormalStartWithoutDisplaySaysSo) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 namespace brivel {
@@ -73,7 +76,28 @@ TEST(DetectFileTypeTest, UnreadableAndEmpty) {
     EXPECT_EQ(DetectFileType(dir.File("empty.png"), &size), kTypeEmpty);
     EXPECT_EQ(DetectFileType(dir.File("empty.png")), 0);  // without the size the emptiness is not reported
     EXPECT_EQ(FileTypeName("/dir/name", kTypeOther), "Unknown");
+    EXPECT_EQ(FileTypeName("/my.dir/name", kTypeOther), "Unknown");
     EXPECT_EQ(FileTypeName("/dir/a.tga", kTypeOther), "tga");
+}
+
+// Only regular files are images. A folder used to report a size of 2^63 - 1 and a FIFO held the caller
+// until someone wrote to it; both, and devices, are unreadable now, also behind a symbolic link.
+TEST(DetectFileTypeTest, OnlyRegularFiles) {
+    test::TempDir dir;
+    std::filesystem::create_directory(dir.File("folder.gif"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);
+    std::filesystem::create_symlink(dir.File("folder.gif"), dir.File("link.png"));
+    test::WriteFile(dir.File("real.png"), kPng);
+    std::filesystem::create_symlink(dir.File("real.png"), dir.File("link-to-file.png"));
+    for (const std::string& path : {dir.File("folder.gif"), dir.File("pipe.jpg"), dir.File("link.png"),
+                                   std::string("/dev/zero"), std::string("/dev/null")}) {
+        std::int64_t size = -1;
+        EXPECT_EQ(DetectFileType(path, &size), kTypeUnreadable) << path;
+        EXPECT_EQ(size, 0) << path;
+        int width = 0, height = 0;
+        EXPECT_FALSE(ProbeJpegSize(path, width, height)) << path;
+    }
+    EXPECT_EQ(DetectFileType(dir.File("link-to-file.png")), kTypePng);
 }
 
 std::string JpegWithSegments(const std::string& between, int width, int height, int sof = 0xC0) {
@@ -129,8 +153,11 @@ TEST(PathHelpersTest, Table) {
     EXPECT_EQ(FolderOfPath("/home/u/a.png"), "/home/u");
     EXPECT_EQ(FolderOfPath("/a.png"), "/");
     EXPECT_EQ(FolderOfPath("a.png"), "a.png");
-    EXPECT_EQ(ExtensionOf("/dir.x/file"), ".x/file");  // the last dot of the whole path
+    EXPECT_EQ(ExtensionOf("/dir.x/file"), "");  // a dot in a folder name is no extension
+    EXPECT_EQ(ExtensionOf("/dir.x/file.PNG"), ".PNG");
+    EXPECT_EQ(ExtensionOf("dir.x/file"), "");
     EXPECT_EQ(ExtensionOf("/dir/file"), "");
+    EXPECT_EQ(ExtensionOf("a.b.webp"), ".webp");
     EXPECT_TRUE(IsVideoExtension("/a/b.MP4"));
     EXPECT_TRUE(IsVideoExtension("b.webm"));
     EXPECT_FALSE(IsVideoExtension("b.mp3"));

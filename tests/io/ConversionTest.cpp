@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "Conversion.h"
+#include "FileType.h"
 #include "FormatFilters.h"
+#include "FreeImageBridge.h"
 #include "ImageLoader.h"
 #include "JpegCodec.h"
 #include "PngCodec.h"
@@ -120,11 +124,58 @@ TEST(SaveDecision, WritesByExtensionAndReportsTheTexts) {
     EXPECT_FALSE(std::filesystem::exists(dir.File("f.ico")));
     FreeImage(wide);
 
-    // A failed WebP write leaves nothing behind.
+    // A failed write leaves nothing behind, and an old file as it was.
     ASSERT_TRUE(WriteSettingInt("WebpQuality", 150));
     EXPECT_STREQ(SaveImageAs(image, dir.File("g.webp"), 1), "Invalid config");
     EXPECT_FALSE(std::filesystem::exists(dir.File("g.webp")));
+    test::WriteFile(dir.File("old.webp"), "old");
+    EXPECT_STREQ(SaveImageAs(image, dir.File("old.webp"), 1), "Invalid config");
+    EXPECT_EQ(test::ReadFile(dir.File("old.webp")), "old");
+    DeleteSettingValue(kViewerSettingsKey, "WebpQuality");
+
+    // The extension is the file name's: "my.photos/picture" has none and is refused.
+    std::filesystem::create_directory(dir.File("my.photos"));
+    EXPECT_STREQ(SaveImageAs(image, dir.File("my.photos/picture"), 1), kUnknownExtensionMessage);
+    EXPECT_EQ(SaveImageAs(image, dir.File("my.photos/picture.png"), 1), nullptr);
+    for (const std::string& name : test::FilesIn(dir.path())) EXPECT_NE(name.front(), '.') << name;
     FreeImage(image);
+}
+
+TEST(ConvertFile, ReasonsForWritingNothing) {
+    (void)Settings();
+    test::TempDir dir;
+    PixelImage image = Numbered(20, 10);
+    ASSERT_EQ(SavePng(image, 100, dir.File("in.png")), nullptr);
+    FreeImage(image);
+    test::WriteFile(dir.File("there.webp"), "old");
+    test::WriteFile(dir.File("empty.png"), "");
+    std::filesystem::create_directory(dir.File("folder.png"));
+    struct Case {
+        std::string input, output;
+        bool overwrite;
+        bool written;
+        std::string reasonEnd;  // how the one-line reason ends
+    };
+    const Case cases[] = {
+        {"in.png", "out.qoi", false, true, ""},
+        {"in.png", "there.webp", false, false, "there.webp: the file exists; -overwrite replaces it"},
+        {"in.png", "there.webp", true, true, ""},
+        {"missing.png", "a.webp", false, false, "missing.png: No such file or directory"},
+        {"folder.png", "b.webp", false, false, "folder.png: not a regular file"},
+        {"empty.png", "c.webp", false, false, "empty.png: the file is empty"},
+        {"in.png", "d.xyz", false, false, "d.xyz: no image format has the extension \".xyz\""},
+        {"in.png", "folder.png", true, false, "folder.png: not a regular file"},
+    };
+    for (const Case& c : cases) {
+        const ConversionResult result =
+            ConvertFile(dir.File(c.input), dir.File(c.output), false, 0, c.overwrite, 0, 0, 0, 0);
+        EXPECT_EQ(result.written, c.written) << c.input << " " << c.output;
+        if (!c.written) {
+            ASSERT_GE(result.reason.size(), c.reasonEnd.size());
+            EXPECT_EQ(result.reason.substr(result.reason.size() - c.reasonEnd.size()), c.reasonEnd);
+        }
+    }
+    EXPECT_NE(test::ReadFile(dir.File("there.webp")), "old");
 }
 
 class Dispatch : public ::testing::Test {
@@ -224,6 +275,42 @@ TEST_F(Dispatch, SystemDecodedFileAt100PercentStillResetsTheMetadata) {
     EXPECT_EQ(calls, 1);                         // and the previous file's record was cleared
     EXPECT_FALSE(jpegMetadata);
     FreeImage(result.image);
+}
+
+// Only regular files reach a decoder, in both dispatchers.
+TEST_F(Dispatch, FoldersAndFifosGiveNull) {
+    std::filesystem::create_directory(dir.File("folder.gif"));
+    ASSERT_EQ(::mkfifo(dir.File("pipe.jpg").c_str(), 0600), 0);
+    for (const char* name : {"folder.gif", "pipe.jpg"}) {
+        EXPECT_TRUE(LoadImageFile(dir.File(name)).IsNull()) << name;
+        const ViewLoadResult result = LoadViewFile(dir.File(name), ViewLoadHooks{});
+        EXPECT_TRUE(result.image.IsNull()) << name;
+        EXPECT_EQ(result.code, kTypeUnreadable) << name;
+    }
+}
+
+// JPEG content that libjpeg refuses as damaged goes to no other decoder: they share the library and
+// would spend long failing again. A file FreeImage would read (it has no scan limit) shows that the
+// fallback is really skipped; a CMYK file still reaches it.
+TEST_F(Dispatch, DamagedJpegGoesToNoFallbackButCmykDoes) {
+    if (!IsFreeImageAvailable()) GTEST_SKIP() << "FreeImage missing";
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-size", "48x40", "plasma:", "-interlace", "JPEG",
+                                                    dir.File("p.jpg")}), 0);
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {dir.File("p.jpg"), "-colorspace", "CMYK", dir.File("cmyk.jpg")}), 0);
+    const std::string progressive = test::ReadFile(dir.File("p.jpg"));
+    for (const char* name : {"many.jpg", "many.webp"})  // by extension and by content
+        test::WriteFile(dir.File(name), test::JpegWithRepeatedScan(progressive, kMaxJpegScans + 100));
+
+    PixelImage direct = LoadWithFreeImage(dir.File("many.jpg"), kFreeImageAutomatic);
+    if (direct.IsNull()) GTEST_SKIP() << "this FreeImage cannot read the file either";
+    FreeImage(direct);
+    for (const char* name : {"many.jpg", "many.webp"}) {
+        EXPECT_TRUE(LoadImageFile(dir.File(name)).IsNull()) << name;
+        EXPECT_TRUE(LoadViewFile(dir.File(name), ViewLoadHooks{}).image.IsNull()) << name;
+    }
+    PixelImage cmyk = LoadImageFile(dir.File("cmyk.jpg"));
+    EXPECT_FALSE(cmyk.IsNull());
+    FreeImage(cmyk);
 }
 
 TEST_F(Dispatch, DrawnLinesGoIntoTheFirstImageOnly) {

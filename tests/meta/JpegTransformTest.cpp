@@ -38,13 +38,6 @@ std::string JpegWithMetadata(int width, int height, int subsampling, int orienta
     return InsertSegment(jpeg, 0xE1, t.Build({t.Ascii(0x010F, "Brand"), t.Short(0x0112, static_cast<std::uint16_t>(orientation))}));
 }
 
-std::vector<std::string> FilesIn(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 struct OracleCase {
     const char* name;
     std::vector<std::string> ours;      // our switch words
@@ -155,7 +148,7 @@ TEST(JpegTransform, RotationKeepsTimesAndPermissionsAndLeavesNoTemporary) {
     EXPECT_EQ(st.st_mode & 07777, 0640u);
     EXPECT_EQ(st.st_mtim.tv_sec, 1234567890);
     EXPECT_EQ(st.st_mtim.tv_nsec, 123456789);
-    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(test::FilesIn(dir.path()), std::vector<std::string>{"a.jpg"});
     EXPECT_EQ(DecodeJpeg(ReadFile(path)).width, 48);
 }
 
@@ -295,7 +288,7 @@ TEST(JpegTransform, CropAndGrayscaleIntoTheCurrentFileOnlyOnSuccess) {
                                   &sampling, &colourspace), 0);
     tjDestroy(handle);
     EXPECT_EQ(sampling, TJSAMP_GRAY);
-    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"a.jpg", "a_crop.jpg"}));
+    EXPECT_EQ(test::FilesIn(dir.path()), (std::vector<std::string>{"a.jpg", "a_crop.jpg"}));
 }
 
 // --- Warnings that lose nothing against damage that would ---
@@ -349,7 +342,7 @@ TEST_P(DamageTest, InPlaceRotationRefusesOnlyLostData) {
     WriteFile(path, damaged);
     const bool rotated = RotateJpegFile(path, 90);
     EXPECT_EQ(rotated, c.expected == ScanCheck::Intact);
-    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(test::FilesIn(dir.path()), std::vector<std::string>{"a.jpg"});
     if (!rotated) {
         EXPECT_EQ(ReadFile(path), damaged);
         EXPECT_FALSE(LosslessGrayscaleFile(path, path));
@@ -405,7 +398,7 @@ TEST(JpegTransformChosenFile, AFailedTransformLeavesTheChosenFileAsItWas) {
     EXPECT_EQ(ReadFile(other), "the user's other file");
     // And a new file is not created at all.
     EXPECT_FALSE(LosslessCropFile(current, dir.File("new.jpg"), "10x10+200+0"));
-    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"a.jpg", "garbage.jpg", "other.jpg"}));
+    EXPECT_EQ(test::FilesIn(dir.path()), (std::vector<std::string>{"a.jpg", "garbage.jpg", "other.jpg"}));
 }
 
 TEST(JpegTransformChosenFile, ReplacingKeepsPermissionsAndLinks) {
@@ -431,7 +424,7 @@ TEST(JpegTransformChosenFile, ReplacingKeepsPermissionsAndLinks) {
     EXPECT_EQ(ReadFile(current), truncated);
     EXPECT_FALSE(LosslessGrayscaleFile(current, current));
     EXPECT_EQ(ReadFile(current), truncated);
-    EXPECT_EQ(FilesIn(dir.path()), (std::vector<std::string>{"a.jpg", "gray.jpg", "link.jpg", "target.jpg"}));
+    EXPECT_EQ(test::FilesIn(dir.path()), (std::vector<std::string>{"a.jpg", "gray.jpg", "link.jpg", "target.jpg"}));
 }
 
 // --- The source survives every failure, and nothing is left behind ---
@@ -447,7 +440,7 @@ TEST(JpegTransformFailure, DamagedSourceIsNeverReplaced) {
     WriteFile(path, "\xFF\xD8 garbage");
     EXPECT_FALSE(RotateJpegFile(path, 180));
     EXPECT_EQ(ReadFile(path), "\xFF\xD8 garbage");
-    EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(test::FilesIn(dir.path()), std::vector<std::string>{"a.jpg"});
     EXPECT_FALSE(RotateJpegFile(dir.File("missing.jpg"), 90));
 }
 
@@ -477,34 +470,15 @@ TEST(JpegTransformFailure, FullDiskInjected) {
         EXPECT_FALSE(RotateJpegFile(path, 90));
         SetReplaceWriteFunctionForTesting(nullptr);
         EXPECT_EQ(ReadFile(path), original);
-        EXPECT_EQ(FilesIn(dir.path()), std::vector<std::string>{"a.jpg"});
+        EXPECT_EQ(test::FilesIn(dir.path()), std::vector<std::string>{"a.jpg"});
     }
 }
-
-// A small tmpfs, when this process may mount one (root in a private mount namespace or on the host).
-class SmallFileSystem {
-public:
-    explicit SmallFileSystem(const std::string& folder, const char* options) : folder_(folder) {
-        mounted_ = ::mount("tmpfs", folder.c_str(), "tmpfs", 0, options) == 0;
-    }
-    ~SmallFileSystem() {
-        if (mounted_) ::umount2(folder_.c_str(), MNT_DETACH);
-    }
-    bool Remount(unsigned long flags, const char* options) {
-        return ::mount("tmpfs", folder_.c_str(), "tmpfs", MS_REMOUNT | flags, options) == 0;
-    }
-    [[nodiscard]] bool mounted() const { return mounted_; }
-
-private:
-    std::string folder_;
-    bool mounted_ = false;
-};
 
 TEST(JpegTransformFailure, FullFileSystem) {
     test::TempDir dir;
     const std::string folder = dir.File("small");
     fs::create_directory(folder);
-    SmallFileSystem small(folder, "size=96k");
+    test::SmallFileSystem small(folder, "size=96k");
     if (!small.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here";
     const std::string path = folder + "/a.jpg";
     const std::string original = MakeJpeg(400, 400, TJSAMP_444);  // more than half the space
@@ -513,7 +487,7 @@ TEST(JpegTransformFailure, FullFileSystem) {
     WriteFile(path, original);
     EXPECT_FALSE(RotateJpegFile(path, 90));
     EXPECT_EQ(ReadFile(path), original);
-    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(test::FilesIn(folder), std::vector<std::string>{"a.jpg"});
 }
 
 TEST(JpegTransformFailure, UnwritableFolder) {
@@ -524,21 +498,21 @@ TEST(JpegTransformFailure, UnwritableFolder) {
     const std::string original = MakeJpeg(64, 64, TJSAMP_420);
     if (::geteuid() == 0) {
         // Permission bits do not stop root: make the folder's file system read-only instead.
-        SmallFileSystem small(folder, "size=1m");
+        test::SmallFileSystem small(folder, "size=1m");
         if (!small.mounted()) GTEST_SKIP() << "root, and cannot mount a tmpfs here";
         WriteFile(path, original);
         ASSERT_TRUE(small.Remount(MS_RDONLY, "size=1m"));
         EXPECT_FALSE(RotateJpegFile(path, 90));
         EXPECT_FALSE(LosslessGrayscaleFile(path, path));
         EXPECT_EQ(ReadFile(path), original);
-        EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"a.jpg"});
+        EXPECT_EQ(test::FilesIn(folder), std::vector<std::string>{"a.jpg"});
         return;
     }
     WriteFile(path, original);
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
     EXPECT_FALSE(RotateJpegFile(path, 90));
     EXPECT_EQ(ReadFile(path), original);
-    EXPECT_EQ(FilesIn(folder), std::vector<std::string>{"a.jpg"});
+    EXPECT_EQ(test::FilesIn(folder), std::vector<std::string>{"a.jpg"});
     ::chmod(folder.c_str(), 0755);
 }
 

@@ -459,15 +459,15 @@ TEST_F(PluginFormats, ConversionPassesQualityAndLosslessToThePlugin) {
     REQUIRE_PLUGIN("jxl");
     REQUIRE_TOOL("/usr/bin/djxl");
     const std::string png = Source("s.png", 50, 40, true);
-    ConvertFile(png, File("lossless.jxl"), true, 0, false, -1, -1, -1, -1);
+    ASSERT_TRUE(ConvertFile(png, File("lossless.jxl"), true, 0, false, -1, -1, -1, -1).written);
     ASSERT_TRUE(test::Tool("/usr/bin/djxl", {File("lossless.jxl"), File("lossless.png"), "--quiet"}));
     // The viewer's own reading of the PNG is what the conversion wrote.
     PixelImage loaded = LoadImageFile(png);
     ASSERT_FALSE(loaded.IsNull());
     EXPECT_EQ(Difference(loaded, File("lossless.png")), 0);
     FreeImage(loaded);
-    ConvertFile(png, File("q20.jxl"), false, 20, false, -1, -1, -1, -1);
-    ConvertFile(png, File("q95.jxl"), false, 95, false, -1, -1, -1, -1);
+    ASSERT_TRUE(ConvertFile(png, File("q20.jxl"), false, 20, false, -1, -1, -1, -1).written);
+    ASSERT_TRUE(ConvertFile(png, File("q95.jxl"), false, 95, false, -1, -1, -1, -1).written);
     EXPECT_LT(fs::file_size(File("q20.jxl")), fs::file_size(File("q95.jxl")));
     EXPECT_LT(fs::file_size(File("q95.jxl")), fs::file_size(File("lossless.jxl")));
 }

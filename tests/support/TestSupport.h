@@ -41,6 +41,26 @@ private:
 // static initialiser. The folder goes when the program ends.
 const std::filesystem::path& UsePrivateHomeForProcess();
 
+// A small tmpfs mounted on `folder` for the life of the object, when this process may mount one
+// (root on the host or in a private mount namespace); tests that need a full or read-only file
+// system skip when mounted() is false.
+class SmallFileSystem {
+public:
+    SmallFileSystem(const std::string& folder, const char* options);
+    ~SmallFileSystem();
+    SmallFileSystem(const SmallFileSystem&) = delete;
+    SmallFileSystem& operator=(const SmallFileSystem&) = delete;
+    bool Remount(unsigned long flags, const char* options);
+    [[nodiscard]] bool mounted() const { return mounted_; }
+
+private:
+    std::string folder_;
+    bool mounted_ = false;
+};
+
+// The names in a folder (hidden ones included), sorted.
+[[nodiscard]] std::vector<std::string> FilesIn(const std::filesystem::path& folder);
+
 // Writes bytes to a file.
 void WriteFile(const std::string& path, const std::string& bytes);
 [[nodiscard]] std::string ReadFile(const std::string& path);
@@ -58,6 +78,22 @@ void WriteFile(const std::string& path, const std::string& bytes);
 // start). Standard output and error are appended to *output when given.
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments,
                std::string* output = nullptr, const std::vector<std::string>& extraEnvironment = {});
+
+// As RunProgram, with standard output and standard error kept apart.
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+[[nodiscard]] ProgramRun RunProgramSplit(const std::string& program, const std::vector<std::string>& arguments,
+                                         const std::vector<std::string>& extraEnvironment = {});
+
+// Hostile JPEG files made from good ones. A progressive file whose last scan is repeated `copies`
+// more times (libjpeg only warns about such a progression and decodes every scan, which is what makes
+// these files slow); a baseline file with its frame header (SOF0) given twice. Empty when the input
+// lacks the markers.
+[[nodiscard]] std::string JpegWithRepeatedScan(const std::string& progressive, int copies);
+[[nodiscard]] std::string JpegWithSecondFrameHeader(const std::string& baseline);
 
 // What ImageMagick decodes from a file, as 32-bit pixels with blue in the low byte; empty when it fails.
 [[nodiscard]] std::vector<std::uint32_t> ImageMagickBgra(const std::string& path);

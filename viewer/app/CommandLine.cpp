@@ -40,17 +40,17 @@ const SwitchRow* FindSwitch(std::string_view name) {
     return nullptr;
 }
 
-// The integer field a value switch sets.
-int* ValueSlot(CommandLine& line, Switch which) {
+// Stores the value of a value switch in its field.
+void SetValue(CommandLine& line, Switch which, int value) {
     switch (which) {
-        case Switch::Quality: return &line.quality;
-        case Switch::X1: return &line.x1;
-        case Switch::Y1: return &line.y1;
-        case Switch::X2: return &line.x2;
-        case Switch::Y2: return &line.y2;
-        case Switch::W: return &line.w;
-        case Switch::H: return &line.h;
-        default: return nullptr;
+        case Switch::Quality: line.quality = value; break;
+        case Switch::X1: line.x1 = value; break;
+        case Switch::Y1: line.y1 = value; break;
+        case Switch::X2: line.x2 = value; break;
+        case Switch::Y2: line.y2 = value; break;
+        case Switch::W: line.w = value; break;
+        case Switch::H: line.h = value; break;
+        default: break;
     }
 }
 
@@ -138,7 +138,7 @@ CommandLine ParseCommandTokens(const std::vector<CommandToken>& tokens) {
             default:
                 // A value switch takes the next token, whatever it is; without one the value stays.
                 if (i + 1 < tokens.size() && !tokens[i + 1].text.empty())
-                    *ValueSlot(line, row->which) = SwitchValue(tokens[++i].text);
+                    SetValue(line, row->which, SwitchValue(tokens[++i].text));
                 break;
         }
     }

@@ -19,7 +19,8 @@ struct CommandLine {
     int overwrite = 0;
     int quality = 0;
     // The crop rectangle, corners inclusive; w and h give x2/y2 when those are 0 (see DeriveCropCorners).
-    int x1 = 0, y1 = 0, x2 = 0, y2 = 0, w = 0, h = 0;
+    // Each value fits 32 bits, but x1 + w - 1 may not: the corners are kept in 64 bits.
+    std::int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0, w = 0, h = 0;
     // "-drawlines" numbers; absent until the switch is seen.
     bool hasDrawLines = false;
     std::vector<int> drawLines;
@@ -56,7 +57,8 @@ struct CommandToken {
 // first other character; no digits give 0. Values beyond 32 bits saturate.
 [[nodiscard]] int SwitchValue(const std::string& text);
 
-// x2 := x1 + w - 1 when x2 is 0 and w > 0, and the same for y2 with h.
+// x2 := x1 + w - 1 when x2 is 0 and w > 0, and the same for y2 with h (in 64 bits, so
+// "-x1 2147483647 -w 2" gives 2147483648, not a negative corner).
 void DeriveCropCorners(CommandLine& line);
 
 // True when the file's modification time is on or before 1 January 1970 UTC (any time that day). A

@@ -1,5 +1,7 @@
 #pragma once
 // The three modes that do one job on one file without any window.
+#include <string>
+
 #include "CommandLine.h"
 
 namespace brivel {
@@ -8,8 +10,17 @@ namespace brivel {
 // convert only with an output path.
 [[nodiscard]] bool IsWindowlessMode(const CommandLine& line);
 
-// Runs the mode. The process exits with status 0 whatever happened; callers judge a conversion by
-// the output file.
-void RunWindowlessMode(CommandLine line);
+// What the job did. The process exits with 0 when it succeeded and with 1 otherwise, after writing
+// `reason` as one line on standard error: a caller that looks only at the exit status (the batch
+// converter, a script) is never told that a failure succeeded.
+struct WindowlessOutcome {
+    bool succeeded = false;
+    std::string reason;  // empty on success
+};
+
+// Runs the mode. Succeeding means doing what was asked: a conversion wrote its output; an automatic
+// rotation turned the file, or found nothing to turn in a readable JPEG; a landscape turn rotated a
+// portrait JPEG, or found one that is not taller than wide.
+[[nodiscard]] WindowlessOutcome RunWindowlessMode(CommandLine line);
 
 }  // namespace brivel

@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -29,8 +30,14 @@ int main(int argc, char* argv[]) {
     // machine without a display.
     CommandLine line = ParseCommandTokens(TokensFromArgv(argc, argv));
     if (IsWindowlessMode(line)) {
-        RunWindowlessMode(line);
-        return 0;
+        // Standard output stays silent; a failure is one line on standard error and status 1.
+        const WindowlessOutcome outcome = RunWindowlessMode(line);
+        if (outcome.succeeded) return 0;
+        std::string reason = outcome.reason;
+        for (char& c : reason)
+            if (static_cast<unsigned char>(c) < 0x20) c = '?';  // a path with a line break stays one line
+        std::fprintf(stderr, "Brivel: %s\n", reason.c_str());
+        return 1;
     }
     if (line.hasDrawLines) {
         PtrVector& list = DrawLinesList();

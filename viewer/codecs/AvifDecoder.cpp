@@ -3,6 +3,7 @@
 #include "FileType.h"
 #include "PngCodec.h"
 #include "ProgramPath.h"
+#include "RegularFile.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -41,6 +42,7 @@ std::string AvifDecoderPath() {
 bool IsAvifDecoderAvailable() { return !AvifDecoderPath().empty(); }
 
 PixelImage LoadAvif(const std::string& path) {
+    if (!IsRegularFile(path)) return {};
     const std::string decoder = AvifDecoderPath();
     if (decoder.empty()) return {};
 

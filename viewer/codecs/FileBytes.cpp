@@ -2,12 +2,15 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
+
+#include "RegularFile.h"
 
 namespace brivel {
 
 bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(OpenRegularFileStream(path), &std::fclose);
     if (!file) return false;
     if (std::fseek(file.get(), 0, SEEK_END) != 0) return false;
     const long size = std::ftell(file.get());

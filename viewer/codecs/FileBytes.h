@@ -6,7 +6,7 @@
 
 namespace brivel {
 
-// False when the file cannot be opened or read completely.
+// False when the file is not a regular file, or cannot be opened or read completely.
 [[nodiscard]] bool ReadFileBytes(const std::string& path, std::vector<std::uint8_t>& bytes);
 
 // Little-endian fields of a byte buffer; the caller has checked the bounds.

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
+#include "FileBytes.h"
 #include <iterator>
 #include <mutex>
 
@@ -31,18 +31,6 @@ void BuildPalette(const std::uint8_t* table, int size, Pixel* palette) {
             palette[i] = kMissingEntry;
         }
     }
-}
-
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& data) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return false;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
-    if (size < 0) return false;
-    file.seekg(0, std::ios::beg);
-    data.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !file.read(reinterpret_cast<char*>(data.data()), size)) return false;
-    return true;
 }
 
 // The LZW code table. Every string except the single bytes is a stretch of the output the image has
@@ -100,7 +88,7 @@ void GifDecoder::ResetFileState() {
 
 bool GifDecoder::Open(const std::string& path) {
     ResetFileState();
-    if (!ReadWholeFile(path, data_)) {
+    if (!ReadFileBytes(path, data_)) {
         data_.clear();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "FileBytes.h"
 #include "ImageHelpers.h"
+#include "RegularFile.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -213,7 +214,7 @@ bool ProbeIcon(const std::string& path, int& count, int& planes, int& bitCount) 
 }
 
 bool ProbeBmp(const std::string& path, BmpFileHeader& fileHeader, BmpInfoHeader& infoHeader) {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::unique_ptr<FILE, int (*)(FILE*)> file(OpenRegularFileStream(path), &std::fclose);
     if (!file) return false;
     std::uint8_t b[54];
     if (std::fread(b, 1, sizeof b, file.get()) != sizeof b) return false;

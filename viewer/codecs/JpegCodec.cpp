@@ -13,6 +13,7 @@
 #include <jpeglib.h>
 #include <turbojpeg.h>
 
+#include "RegularFile.h"
 #include "ViewerState.h"
 
 namespace brivel {
@@ -36,11 +37,18 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// The library's progress hook, with a note of whether it stopped the decode.
+struct ScanLimit {
+    jpeg_progress_mgr base;
+    bool exceeded;
+};
+
 // Everything the decoder allocates, gathered so the jump back can release it. Kept outside the
 // function whose frame setjmp saves, so no local changes between setjmp and longjmp.
 struct JpegDecodeState {
     jpeg_decompress_struct info{};
     JumpingErrorManager errors{};
+    ScanLimit progress{};
     std::FILE* file = nullptr;           // the source: a file, or
     const std::uint8_t* data = nullptr;  // the whole file in memory
     std::size_t size = 0;
@@ -48,10 +56,21 @@ struct JpegDecodeState {
     DecodeFacts* facts = nullptr;               // where the side information goes
     Pixel* pixels = nullptr;
     bool created = false;
+    bool headerRead = false;
     bool complete = false;
     int width = 0;
     int height = 0;
 };
+
+// Called by the library as it reads the input; ends a progressive file with too many scans the way
+// a fatal error does.
+void LimitScans(j_common_ptr common) {
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    if (info->is_decompressor && info->input_scan_number > kMaxJpegScans) {
+        reinterpret_cast<ScanLimit*>(common->progress)->exceeded = true;
+        common->err->error_exit(common);
+    }
+}
 
 // Decodes into state.pixels; returns false after a fatal library error. libjpeg-turbo writes the
 // rows straight into the pixel block in blue, green, red, X order (grey is expanded; CMYK and YCCK
@@ -65,11 +84,14 @@ bool RunDecode(JpegDecodeState& state) {
 
     jpeg_create_decompress(&state.info);
     state.created = true;
+    state.progress.base.progress_monitor = LimitScans;
+    state.info.progress = &state.progress.base;
     if (state.file)
         jpeg_stdio_src(&state.info, state.file);
     else
         jpeg_mem_src(&state.info, state.data, static_cast<unsigned long>(state.size));
     jpeg_read_header(&state.info, TRUE);
+    state.headerRead = true;
 
     DecodeFacts& facts = *state.facts;
     facts.jpegColourSpace = state.info.jpeg_color_space;
@@ -110,12 +132,17 @@ bool RunDecode(JpegDecodeState& state) {
 
 namespace {
 
-PixelImage FinishDecode(JpegDecodeState& state) {
+PixelImage FinishDecode(JpegDecodeState& state, JpegRefusal& why) {
+    why = JpegRefusal::None;
     RunDecode(state);
+    const J_COLOR_SPACE colourSpace = state.info.jpeg_color_space;
     if (state.created) jpeg_destroy_decompress(&state.info);
     // A fatal error after the last row (in jpeg_finish_decompress, say) still leaves a whole image.
     if (!state.complete) {
         FreePixels(state.pixels);
+        const bool fourChannels = colourSpace == JCS_CMYK || colourSpace == JCS_YCCK;
+        const bool colourOnly = state.headerRead && fourChannels && !state.progress.exceeded;
+        why = colourOnly ? JpegRefusal::ColourSpace : JpegRefusal::Damaged;
         return {};
     }
     return PixelImage{state.pixels, state.width, state.height};
@@ -123,12 +150,17 @@ PixelImage FinishDecode(JpegDecodeState& state) {
 
 }  // namespace
 
-PixelImage LoadJpeg(const std::string& path) {
+PixelImage LoadJpeg(const std::string& path, JpegRefusal* refusal) {
+    JpegRefusal ignored;
+    JpegRefusal& why = refusal ? *refusal : ignored;
     JpegDecodeState state;
-    state.file = std::fopen(path.c_str(), "rb");
-    if (!state.file) return {};
+    state.file = OpenRegularFileStream(path);
+    if (!state.file) {
+        why = JpegRefusal::Unreadable;
+        return {};
+    }
     state.facts = &TheViewerState();
-    PixelImage image = FinishDecode(state);
+    PixelImage image = FinishDecode(state, why);
     std::fclose(state.file);
     return image;
 }
@@ -141,7 +173,8 @@ PixelImage DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodeFacts& f
     state.size = size;
     state.facts = &facts;
     state.cancel = cancel;
-    return FinishDecode(state);
+    JpegRefusal ignored;
+    return FinishDecode(state, ignored);
 }
 
 const char* EncodeJpeg(const PixelImage& image, int quality, std::vector<std::uint8_t>& out) {

@@ -11,10 +11,24 @@
 
 namespace brivel {
 
+// Why LoadJpeg gave nothing.
+enum class JpegRefusal {
+    None,         // it did not refuse
+    Unreadable,   // not a regular file, or it cannot be opened
+    ColourSpace,  // CMYK or YCCK, which the library cannot turn into RGB (other decoders can)
+    Damaged,      // a structural error, too many progressive scans, or no memory: no other decoder
+                  // built on the same library will do better
+};
+
+// A progressive file is refused after this many scans. Each scan passes over the whole coefficient
+// buffer, so a small hostile file with tens of thousands of scans can keep the decoder busy for
+// minutes; real encoders write about ten.
+inline constexpr int kMaxJpegScans = 500;
+
 // Decodes a JPEG file into blue, green, red with alpha 0 (hasAlpha is not touched). Records
 // jpegColourSpace, jpegProgressive and nativeDecode. CMYK and YCCK files, and any file the library
-// rejects, give null.
-[[nodiscard]] PixelImage LoadJpeg(const std::string& path);
+// rejects, give null, and `refusal` (when given) says why.
+[[nodiscard]] PixelImage LoadJpeg(const std::string& path, JpegRefusal* refusal = nullptr);
 
 // The same decoding of a whole file already in memory, with the side information written to `facts`
 // instead of the viewer's record (so it may run on any thread). When `cancel` becomes true the decode

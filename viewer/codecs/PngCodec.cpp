@@ -13,6 +13,8 @@
 #include <zlib.h>
 
 #include "ImageHelpers.h"
+#include "PngSlices.h"
+#include "RegularFile.h"
 #include "ViewerState.h"
 
 namespace brivel {
@@ -130,7 +132,7 @@ PixelImage FinishDecode(PngReadState& state) {
 
 PixelImage LoadPng(const std::string& path) {
     PngReadState state;
-    state.file = std::fopen(path.c_str(), "rb");
+    state.file = OpenRegularFileStream(path);
     if (!state.file) return {};
     png_byte signature[8];
     if (std::fread(signature, 1, 8, state.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
@@ -159,8 +161,6 @@ namespace {
 // counts the bytes it would write, which is all the strategy trial needs.
 struct PngWriteState {
     std::FILE* file = nullptr;
-    std::vector<std::uint8_t>* memory = nullptr;  // the bytes go here when there is no file
-    const std::atomic<bool>* stop = nullptr;       // an encode into memory gives up when this turns true
     png_structp png = nullptr;
     png_infop info = nullptr;
     std::vector<png_bytep> rows;
@@ -171,20 +171,6 @@ void CountBytes(png_structp png, png_bytep, png_size_t length) {
     static_cast<PngWriteState*>(png_get_io_ptr(png))->bytesWritten += length;
 }
 void FlushNothing(png_structp) {}
-
-void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
-    auto* state = static_cast<PngWriteState*>(png_get_io_ptr(png));
-    if (state->stop && state->stop->load()) png_error(png, "stopped");
-    bool stored = true;
-    try {
-        state->memory->insert(state->memory->end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        stored = false;
-    }
-    // libpng's error jumps back to the encoder's setjmp; it must not leave from inside the handler.
-    if (!stored) png_error(png, "out of memory");
-    state->bytesWritten += length;
-}
 
 // libpng's own strategy choice (Z_FILTERED for filtered rows).
 constexpr int kLibraryStrategy = -1;
@@ -232,7 +218,7 @@ bool EncodePng(PngWriteState& state, const PixelImage& image, const std::vector<
     if (state.file)
         png_init_io(state.png, state.file);
     else
-        png_set_write_fn(state.png, &state, state.memory ? AppendBytes : CountBytes, FlushNothing);
+        png_set_write_fn(state.png, &state, CountBytes, FlushNothing);
     png_set_rows(state.png, state.info, state.rows.data());
     const int transforms = PNG_TRANSFORM_BGR | (withAlpha ? 0 : PNG_TRANSFORM_STRIP_FILLER_AFTER);
     png_write_png(state.png, state.info, transforms, nullptr);
@@ -264,33 +250,65 @@ int ChoosePngStrategy(const PixelImage& image, bool withAlpha) {
     return runs * 10 <= usual * 11 ? Z_RLE : kLibraryStrategy;
 }
 
+namespace {
+
+constexpr const char* kSavePngFailed = "Could not save PNG file";
+
+// The layout follows the pixels, not hasAlpha: uniform alpha (all 0 from a JPEG, all 255) means there
+// is nothing to keep.
+bool WithAlpha(const PixelImage& image) { return HasVaryingAlpha(image.pixels, image.width, image.height); }
+
+PngSliceOptions SliceOptionsFor(const PixelImage& image, int slices) {
+    PngSliceOptions options;
+    options.withAlpha = WithAlpha(image);
+    const int strategy = ChoosePngStrategy(image, options.withAlpha);
+    // libpng's own choice for filtered rows is Z_FILTERED.
+    options.strategy = strategy == kLibraryStrategy ? Z_FILTERED : strategy;
+    options.slices = slices;
+    return options;
+}
+
+}  // namespace
+
 const char* SavePng(const PixelImage& image, int /*level*/, const std::string& path) {
-    static constexpr const char* kFailed = "Could not save PNG file";
-    if (image.IsNull() || !PixelSizeFits(image.width, image.height)) return kFailed;
-    // The layout follows the pixels, not hasAlpha: uniform alpha (all 0 from a JPEG, all 255) means
-    // there is nothing to keep.
-    const bool withAlpha = HasVaryingAlpha(image.pixels, image.width, image.height);
+    return SavePngInSlices(image, path, UsableProcessors());
+}
+
+const char* SavePngInSlices(const PixelImage& image, const std::string& path, int slices) {
+    if (image.IsNull() || !PixelSizeFits(image.width, image.height)) return kSavePngFailed;
+    return WritePngInSlices(image, path, SliceOptionsFor(image, slices)) ? nullptr : kSavePngFailed;
+}
+
+const char* SavePngWithLibpng(const PixelImage& image, const std::string& path) {
+    if (image.IsNull() || !PixelSizeFits(image.width, image.height)) return kSavePngFailed;
+    const bool withAlpha = WithAlpha(image);
     const int strategy = ChoosePngStrategy(image, withAlpha);
     PngWriteState state;
     state.file = std::fopen(path.c_str(), "wb");
-    if (!state.file) return kFailed;
+    if (!state.file) return kSavePngFailed;
     bool written = RunEncode(state, image, AllRows(image.height), withAlpha, strategy);
     if (std::fclose(state.file) != 0) written = false;
-    return written ? nullptr : kFailed;
+    return written ? nullptr : kSavePngFailed;
 }
 
 const char* EncodePng(const PixelImage& image, std::vector<std::uint8_t>& out, const std::atomic<bool>* stop) {
-    static constexpr const char* kFailed = "Could not save PNG file";
     out.clear();
-    if (image.IsNull() || !PixelSizeFits(image.width, image.height)) return kFailed;
-    const bool withAlpha = HasVaryingAlpha(image.pixels, image.width, image.height);
-    const int strategy = ChoosePngStrategy(image, withAlpha);
-    PngWriteState state;
-    state.memory = &out;
-    state.stop = stop;
-    if (RunEncode(state, image, AllRows(image.height), withAlpha, strategy)) return nullptr;
+    if (image.IsNull() || !PixelSizeFits(image.width, image.height)) return kSavePngFailed;
+    // The bytes SavePng writes, so what is measured and kept here is what the viewer would save. The
+    // stop is seen as the first slice streams out; the others finish in their threads.
+    const PngSliceOptions options = SliceOptionsFor(image, UsableProcessors());
+    const PngByteSink toMemory = [&out, stop](const std::uint8_t* data, std::size_t length) {
+        if (stop && stop->load(std::memory_order_relaxed)) return false;
+        try {
+            out.insert(out.end(), data, data + length);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        return true;
+    };
+    if (WritePngInSlices(image, toMemory, options)) return nullptr;
     out.clear();
-    return kFailed;
+    return kSavePngFailed;
 }
 
 }  // namespace brivel

@@ -14,7 +14,10 @@
 #include <webp/demux.h>
 #include <webp/encode.h>
 
+#include "RegularFile.h"
 #include "ViewerState.h"
+
+#include <sys/stat.h>
 
 namespace brivel {
 namespace {
@@ -26,16 +29,14 @@ using FileBlock = std::unique_ptr<std::uint8_t, FreeDeleter>;
 
 // The whole file in one malloc block; null when it cannot be read completely.
 FileBlock ReadWholeFile(const std::string& path, std::size_t& size) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenRegularFileStream(path);
     if (!file) return nullptr;
     FileBlock block;
-    if (std::fseek(file, 0, SEEK_END) == 0) {
-        const long length = std::ftell(file);
-        if (length > 0 && std::fseek(file, 0, SEEK_SET) == 0) {
-            size = static_cast<std::size_t>(length);
-            block.reset(static_cast<std::uint8_t*>(std::malloc(size)));
-            if (block && std::fread(block.get(), 1, size, file) != size) block.reset();
-        }
+    struct stat info {};
+    if (::fstat(::fileno(file), &info) == 0 && info.st_size > 0) {
+        size = static_cast<std::size_t>(info.st_size);
+        block.reset(static_cast<std::uint8_t*>(std::malloc(size)));
+        if (block && std::fread(block.get(), 1, size, file) != size) block.reset();
     }
     std::fclose(file);
     return block;
@@ -315,10 +316,39 @@ PixelImage DecodeWebpStill(const std::uint8_t* data, std::size_t size, DecodeFac
 
 namespace {
 
-// The configuration and the imported picture behind SaveWebp and EncodeWebp. Null on success; the
-// caller frees the picture then.
+// Frees a block handed to the encoder on every way out.
+struct HandedPixels {
+    Pixel* pixels = nullptr;
+    ~HandedPixels() { FreePixels(pixels); }
+    void Release() {
+        FreePixels(pixels);
+        pixels = nullptr;
+    }
+};
+
+// Packs blue, green, red, X pixels into blue, green, red triples in place (each triple lands at or
+// before its pixel, so a forward walk never overwrites what it has still to read) and gives the last
+// quarter of the block back to the system. Returns the block, possibly moved.
+std::uint8_t* PackToBgrInPlace(Pixel* pixels, std::size_t count) {
+    auto* bytes = reinterpret_cast<std::uint8_t*>(pixels);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* from = bytes + i * 4;
+        std::uint8_t* to = bytes + i * 3;
+        to[0] = from[0];
+        to[1] = from[1];
+        to[2] = from[2];
+    }
+    void* smaller = std::realloc(bytes, std::max<std::size_t>(count * 3, 1));
+    return smaller ? static_cast<std::uint8_t*>(smaller) : bytes;
+}
+
+// The configuration and the imported picture behind every encode. Null on success; the caller frees
+// the picture then. With `handed` set, the pixel block belongs to the encode: a lossy encode frees it
+// as soon as the picture holds its own YUV copy, a lossless one encodes straight from it (its ARGB
+// layout is the picture's), so the block and a full-size picture are never both held while the
+// encoder works.
 const char* PrepareWebpPicture(const PixelImage& image, int quality, bool withAlpha, WebPPicture& picture,
-                               WebPConfig& config) {
+                               WebPConfig& config, HandedPixels* handed = nullptr) {
     if (!WebPPictureInit(&picture) || !WebPConfigInit(&config)) return "Init failed";
     if (quality == 100) {
         config.lossless = 1;
@@ -333,16 +363,40 @@ const char* PrepareWebpPicture(const PixelImage& image, int quality, bool withAl
 
     picture.width = image.width;
     picture.height = image.height;
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.pixels);
-    if (!withAlpha) {
-        // The alpha bytes mean nothing here (0 after a JPEG): import the colour only.
-        if (!WebPPictureImportBGRX(&picture, bytes, image.width * 4)) {
+    if (handed && picture.use_argb) {
+        // The block is the picture: 32-bit pixels whose bytes are blue, green, red, alpha are exactly
+        // libwebp's ARGB words. Without alpha the bytes mean nothing (0 after a JPEG) and become opaque,
+        // as the import of BGRX would make them.
+        if (!withAlpha) {
+            const std::size_t count = image.PixelCount();
+            for (std::size_t i = 0; i < count; ++i) handed->pixels[i] |= 0xFF000000u;
+        }
+        picture.argb = handed->pixels;
+        picture.argb_stride = image.width;
+    } else if (handed && !withAlpha) {
+        // Lossy from a block of our own: three bytes per pixel are all the import reads, so the block
+        // shrinks to them before the picture's planes are allocated beside it.
+        std::uint8_t* bgr = PackToBgrInPlace(handed->pixels, image.PixelCount());
+        handed->pixels = reinterpret_cast<Pixel*>(bgr);
+        const bool imported = WebPPictureImportBGR(&picture, bgr, image.width * 3) != 0;
+        handed->Release();
+        if (!imported) {
             WebPPictureFree(&picture);
             return "Could not read RGB";
         }
-    } else if (!WebPPictureImportBGRA(&picture, bytes, image.width * 4)) {
-        WebPPictureFree(&picture);
-        return "Could not read RGBA";
+    } else {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(image.pixels);
+        if (!withAlpha) {
+            // The alpha bytes mean nothing here (0 after a JPEG): import the colour only.
+            if (!WebPPictureImportBGRX(&picture, bytes, image.width * 4)) {
+                WebPPictureFree(&picture);
+                return "Could not read RGB";
+            }
+        } else if (!WebPPictureImportBGRA(&picture, bytes, image.width * 4)) {
+            WebPPictureFree(&picture);
+            return "Could not read RGBA";
+        }
+        if (handed) handed->Release();  // the picture has its own copy now
     }
     return nullptr;
 }
@@ -357,12 +411,12 @@ int AppendChunk(const std::uint8_t* data, std::size_t size, const WebPPicture* p
     return 1;
 }
 
-}  // namespace
-
-const char* SaveWebp(const PixelImage& image, int quality, const char* path) {
+// Encodes into a file, or into nothing when `path` is null (the size trial).
+const char* EncodeWebpFile(const PixelImage& image, int quality, const char* path, HandedPixels* handed) {
     WebPPicture picture;
     WebPConfig config;
-    if (const char* problem = PrepareWebpPicture(image, quality, TheViewerState().hasAlpha != 0, picture, config))
+    if (const char* problem =
+            PrepareWebpPicture(image, quality, TheViewerState().hasAlpha != 0, picture, config, handed))
         return problem;
 
     std::FILE* file = nullptr;
@@ -378,11 +432,24 @@ const char* SaveWebp(const PixelImage& image, int quality, const char* path) {
         picture.writer = DiscardChunk;
     }
     const int encoded = WebPEncode(&config, &picture);
-    WebPPictureFree(&picture);
+    WebPPictureFree(&picture);  // leaves a handed block alone: the picture does not own it
     const bool closed = !file || std::fclose(file) == 0;
     if (!encoded) return "Could not encode";
     if (!closed) return "Could not write file";
     return nullptr;
+}
+
+}  // namespace
+
+const char* SaveWebp(const PixelImage& image, int quality, const char* path) {
+    return EncodeWebpFile(image, quality, path, nullptr);
+}
+
+const char* SaveWebpTakingPixels(PixelImage& image, int quality, const char* path) {
+    HandedPixels handed{image.pixels};
+    const PixelImage view = image;
+    image = PixelImage{};
+    return EncodeWebpFile(view, quality, path, &handed);
 }
 
 const char* EncodeWebp(const PixelImage& image, int quality, bool withAlpha, std::vector<std::uint8_t>& out,

@@ -36,6 +36,13 @@ namespace brivel {
 [[nodiscard]] const char* EncodeWebp(const PixelImage& image, int quality, bool withAlpha,
                                      std::vector<std::uint8_t>& out, const std::atomic<bool>* stop = nullptr);
 
+// As SaveWebp, for a caller that has no further use for the pixels: the block is taken (the image is
+// null afterwards) and freed here as soon as the encoder no longer needs it. A lossy encode frees it
+// once the picture holds its YUV copy; a lossless one encodes from the block itself, which it may
+// change. Either way the block and a full-size copy are not both held while the encoder works, which
+// about halves the peak memory of converting a large photo. The bytes written are the same.
+[[nodiscard]] const char* SaveWebpTakingPixels(PixelImage& image, int quality, const char* path);
+
 // The sum of the frame durations (milliseconds) of the animated WebP loaded last; 0 after a still one.
 [[nodiscard]] int WebpTotalDuration();
 

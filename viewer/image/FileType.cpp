@@ -6,6 +6,11 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "RegularFile.h"
+
 namespace brivel {
 namespace {
 
@@ -146,8 +151,11 @@ std::string ToLowerAscii(std::string text) {
 }
 
 std::string ExtensionOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const auto nameStart = slash == std::string::npos ? 0 : slash + 1;
     const auto dot = path.rfind('.');
-    return dot == std::string::npos ? std::string() : path.substr(dot);
+    // A dot in a folder name ("/my.photos/out") is no extension.
+    return dot == std::string::npos || dot < nameStart ? std::string() : path.substr(dot);
 }
 
 int ClassifyFileStart(const unsigned char* bytes, std::size_t count, const std::string& path) {
@@ -160,18 +168,24 @@ int ClassifyFileStart(const unsigned char* bytes, std::size_t count, const std::
 
 int DetectFileType(const std::string& path, std::int64_t* size) {
     if (size) *size = 0;
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file) return kTypeUnreadable;
+    // Folders, FIFOs and devices are unreadable as images: a folder would report a size of 2^63 - 1
+    // and a FIFO would hold the caller until someone writes to it.
+    const int fd = OpenRegularFile(path);
+    if (fd < 0) return kTypeUnreadable;
     unsigned char bytes[8] = {};
-    const std::size_t got = std::fread(bytes, 1, sizeof bytes, file.get());
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = ::read(fd, bytes + got, sizeof bytes - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
     int code = ClassifyFileStart(bytes, got, path);
     if (size) {
-        if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-            const long end = std::ftell(file.get());
-            *size = end > 0 ? end : 0;
-        }
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && info.st_size > 0) *size = info.st_size;
         if (*size == 0) code = kTypeEmpty;
     }
+    ::close(fd);
     return code;
 }
 
@@ -188,12 +202,12 @@ std::string FileTypeName(const std::string& path, int code) {
         case kTypeVideo: return "MP4";
         default: break;
     }
-    const auto dot = path.rfind('.');
-    return dot == std::string::npos ? std::string("Unknown") : path.substr(dot + 1);
+    const std::string extension = ExtensionOf(path);
+    return extension.empty() ? std::string("Unknown") : extension.substr(1);
 }
 
 bool ProbeJpegSize(const std::string& path, int& width, int& height) {
-    File file(std::fopen(path.c_str(), "rb"));
+    File file(OpenRegularFileStream(path));
     if (!file) return false;
     FileReader reader(file.get());
     return ProbeJpeg(reader, width, height);

@@ -26,7 +26,8 @@ enum FileTypeCode : int {
 
 // Classifies a file: first the magic bytes (selected by byte 0), then "ftyp" at bytes 4-7, then the
 // extension with its own content test. When `size` is given it receives the file's length (0 when it
-// cannot be opened), and an empty file gives kTypeEmpty.
+// cannot be opened), and an empty file gives kTypeEmpty. Anything but a regular file (a folder, a
+// FIFO, a device) gives kTypeUnreadable.
 [[nodiscard]] int DetectFileType(const std::string& path, std::int64_t* size = nullptr);
 
 // The same classification of bytes already in memory (at least the first 8 bytes of the file).
@@ -41,7 +42,8 @@ enum FileTypeCode : int {
 // The same on bytes in memory.
 [[nodiscard]] bool ProbeJpegSizeInMemory(const unsigned char* data, std::size_t size, int& width, int& height);
 
-// The text from the last "." of the path ("" when there is none), as the dispatchers compare it.
+// The text from the last "." of the file name ("" when the name has none; a dot in a folder name does
+// not count), as the dispatchers compare it.
 [[nodiscard]] std::string ExtensionOf(const std::string& path);
 [[nodiscard]] std::string ToLowerAscii(std::string text);
 

@@ -1,6 +1,7 @@
 #pragma once
 // Writing images: the command-line conversion, the crop it applies, and the decisions of the save
 // dialog that need no dialog (name completion, writer and quality by extension, the messages).
+#include <cstdint>
 #include <string>
 
 #include "PixelImage.h"
@@ -11,17 +12,28 @@ inline constexpr const char* kUnknownExtensionMessage = "Unknown image extension
 inline constexpr const char* kIconTooBigMessage = "Can not save icons bigger than 255x255 pixels";
 inline constexpr const char* kOverwriteQuestion = "Overwrite existing file?";
 inline constexpr const char* kCouldNotSaveImageMessage = "Could not save image";
+inline constexpr const char* kCouldNotWriteFileMessage = "Could not write file";
+
+// What a conversion did: `written`, or one line saying why nothing was written.
+struct ConversionResult {
+    bool written = false;
+    std::string reason;
+};
 
 // Loads `input`, crops it when x1 >= 0, y1 >= 0, x1 < x2 and y1 < y2 (corners inclusive), and writes
-// it by the extension of `output` (no dot at all: WebP). Without `overwrite` an existing readable
-// output is left alone. Reports nothing; a failed WebP write leaves no output file.
-void ConvertFile(const std::string& input, const std::string& output, bool lossless, int quality,
-                 bool overwrite, int x1, int y1, int x2, int y2);
+// it by the extension of the output's file name (no extension: WebP). Without `overwrite` an existing
+// output is left alone. The output appears only complete: the writer fills a temporary file beside
+// it, which replaces the output when the writer succeeded; any failure leaves no new file and an old
+// output as it was.
+[[nodiscard]] ConversionResult ConvertFile(const std::string& input, const std::string& output, bool lossless,
+                                           int quality, bool overwrite, std::int64_t x1, std::int64_t y1,
+                                           std::int64_t x2, std::int64_t y2);
 
 // The inclusive rectangle (x1, y1)-(x2, y2) of the image, cut at the right and bottom edges. The old
 // block is freed and the new image returned; when x1 or y1 lies outside the image, or memory runs
-// out, the image is returned unchanged.
-[[nodiscard]] PixelImage CropPixels(PixelImage image, int x1, int y1, int x2, int y2);
+// out, the image is returned unchanged. The corners may be anywhere in 64 bits.
+[[nodiscard]] PixelImage CropPixels(PixelImage image, std::int64_t x1, std::int64_t y1, std::int64_t x2,
+                                    std::int64_t y2);
 
 // The quality the conversion gives the WebP writer: 100 for lossless, else "-quality" when it lies
 // in 0..100, else "WebpQuality".
@@ -36,8 +48,10 @@ void ConvertFile(const std::string& input, const std::string& output, bool lossl
 
 // Writes the image as the save dialog does, by the extension of `path` (compared without regard to
 // case), after the overwrite question. WebP takes "WebpQuality", or 100 (lossless) when `filterIndex`
-// is 2, and a failed WebP write deletes the file. Returns null on success or the text to show:
-// a writer's failure text, kIconTooBigMessage, kCouldNotSaveImageMessage or kUnknownExtensionMessage.
+// is 2. As in the conversion, the file is replaced only by a complete new one. Returns null on success
+// or the text to show: a writer's failure text, kIconTooBigMessage, kCouldNotSaveImageMessage,
+// kUnknownExtensionMessage, or kCouldNotWriteFileMessage when the finished file could not be put in
+// place.
 // Holds the viewer-state lock while encoding WebP, JPEG and BGRA.
 [[nodiscard]] const char* SaveImageAs(const PixelImage& image, const std::string& path, int filterIndex);
 

@@ -1,5 +1,7 @@
 #include "FreeImageBridge.h"
 
+#include "RegularFile.h"
+
 #include <dlfcn.h>
 
 #include <cstring>
@@ -86,7 +88,8 @@ bool SaveWithFreeImage(const std::string& path, int formatCode, int flags, const
 }
 
 PixelImage LoadWithFreeImage(const FreeImageApi* api, const std::string& path, int formatCode) {
-    if (!api) return {};
+    // The library opens whatever it is given; a FIFO would hold it for ever.
+    if (!api || !IsRegularFile(path)) return {};
     int format = formatCode;
     if (format == kFreeImageAutomatic) {
         format = api->GetFileType(path.c_str(), 0);

@@ -20,6 +20,9 @@
 #include "ViewerState.h"
 #include "WebpCodec.h"
 
+#include <new>
+#include <stdexcept>
+
 namespace brivel {
 namespace {
 
@@ -43,12 +46,13 @@ PixelImage LoadWithPluginFirst(const std::string& path) {
 
 // The decoder of content recognised under another extension (a negative file type code). -10 is not
 // one of them: LuraWave content goes by its extension.
-PixelImage DecodeByContent(int code, const std::string& path, const std::string& extension, DispatchMode mode) {
+PixelImage DecodeByContent(int code, const std::string& path, const std::string& extension, DispatchMode mode,
+                           JpegRefusal& jpegRefusal) {
     switch (code) {
         case -kTypeWebp:
             return LoadWebp(path, mode.animate);
         case -kTypeJpeg:
-            return LoadJpeg(path);
+            return LoadJpeg(path, &jpegRefusal);
         case -kTypeGif:
             return LoadGif(path, mode.animate);
         case -kTypePng:
@@ -78,11 +82,12 @@ PixelImage DecodeByContent(int code, const std::string& path, const std::string&
 }
 
 // The decoder named by the extension; an extension without a built-in decoder goes to the plug-ins.
-PixelImage DecodeByExtension(const std::string& path, const std::string& extension, DispatchMode mode) {
+PixelImage DecodeByExtension(const std::string& path, const std::string& extension, DispatchMode mode,
+                             JpegRefusal& jpegRefusal) {
     const std::string key = ExtensionKey(extension, mode);
     if (key == ".bgra") return LoadBgra(path);
     if (key == ".webp") return LoadWebp(path, mode.animate);
-    if (key == ".jpg" || key == ".jpeg") return LoadJpeg(path);
+    if (key == ".jpg" || key == ".jpeg") return LoadJpeg(path, &jpegRefusal);
     if (key == ".png") return LoadPng(path);
     if (key == ".gif") return LoadGif(path, mode.animate);
     if (key == ".ico") return LoadIco(path);
@@ -106,6 +111,11 @@ bool IsCodeWithoutDecoder(int code) { return code == kTypeUnreadable || code == 
 bool IsContentCode(int code) { return code < 0 && code != -kTypeLuraWave; }
 
 bool IsJpegCode(int code) { return code == kTypeJpeg || code == -kTypeJpeg; }
+
+// JPEG content that libjpeg refused as damaged (not for its colour space, which FreeImage can
+// convert) goes to no fallback: FreeImage and the system decoder use the same libjpeg and would only
+// spend a long time failing on it again.
+bool IsDamagedJpeg(int code, JpegRefusal refusal) { return IsJpegCode(code) && refusal == JpegRefusal::Damaged; }
 
 }  // namespace
 
@@ -136,24 +146,29 @@ StillDecoder ViewStillDecoderFor(int code, const std::string& path) {
     return StillDecoder::None;
 }
 
-PixelImage LoadImageFile(const std::string& path) {
+namespace {
+
+// The two dispatchers; LoadImageFile and LoadViewFile below add what both need around them.
+PixelImage DispatchImageFile(const std::string& path) {
     const int code = DetectFileType(path);
     if (IsCodeWithoutDecoder(code)) return {};
     const std::string extension = ExtensionOf(path);
     const DispatchMode mode{false, false};
+    JpegRefusal jpegRefusal = JpegRefusal::None;
     if (IsContentCode(code)) {
-        PixelImage image = DecodeByContent(code, path, extension, mode);
-        if (image.IsNull()) image = LoadWithFreeImage(path, kFreeImageAutomatic);
+        PixelImage image = DecodeByContent(code, path, extension, mode, jpegRefusal);
+        if (image.IsNull() && !IsDamagedJpeg(code, jpegRefusal)) image = LoadWithFreeImage(path, kFreeImageAutomatic);
         return image;
     }
     if (extension.empty()) return LoadWithFreeImage(path, kFreeImageAutomatic);
-    PixelImage image = DecodeByExtension(path, extension, mode);
+    PixelImage image = DecodeByExtension(path, extension, mode, jpegRefusal);
+    if (IsDamagedJpeg(code, jpegRefusal)) return image;
     if (image.IsNull()) image = LoadWithFreeImage(path, kFreeImageAutomatic);
     if (image.IsNull()) image = PixelImageFromQImage(LoadWithSystemDecoder(path));
     return image;
 }
 
-ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks) {
+ViewLoadResult DispatchViewFile(const std::string& path, const ViewLoadHooks& hooks) {
     ViewerState& viewer = TheViewerState();
     ViewLoadResult result;
 
@@ -176,9 +191,10 @@ ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks)
     if (!IsCodeWithoutDecoder(result.code)) {
         const std::string extension = ExtensionOf(path);
         const DispatchMode mode{true, true};
+        JpegRefusal jpegRefusal = JpegRefusal::None;
         if (IsContentCode(result.code)) {
-            result.image = DecodeByContent(result.code, path, extension, mode);
-            if (result.image.IsNull()) {
+            result.image = DecodeByContent(result.code, path, extension, mode, jpegRefusal);
+            if (result.image.IsNull() && !IsDamagedJpeg(result.code, jpegRefusal)) {
                 result.image = LoadWithFreeImage(path, kFreeImageAutomatic);
                 if (result.code == -kTypePng && !result.image.IsNull())
                     WhitenTransparent(result.image.pixels, result.image.width, result.image.height);
@@ -186,13 +202,14 @@ ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks)
         } else if (extension.empty()) {
             result.image = LoadWithFreeImage(path, kFreeImageAutomatic);
         } else {
-            result.image = DecodeByExtension(path, extension, mode);
-            if (result.image.IsNull()) {
+            result.image = DecodeByExtension(path, extension, mode, jpegRefusal);
+            const bool fallBack = !IsDamagedJpeg(result.code, jpegRefusal);
+            if (result.image.IsNull() && fallBack) {
                 result.image = LoadWithFreeImage(path, kFreeImageAutomatic);
                 if (!result.image.IsNull())
                     WhitenTransparent(result.image.pixels, result.image.width, result.image.height);
             }
-            if (result.image.IsNull()) {
+            if (result.image.IsNull() && fallBack) {
                 QImage bitmap = LoadWithSystemDecoder(path);
                 result.image = PixelImageFromQImage(bitmap);
                 // At 100 % the system's bitmap is shown as it is; nothing is drawn into it. The
@@ -224,6 +241,30 @@ ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks)
     }
     if (hooks.metadata) hooks.metadata(path, IsJpegCode(result.code));
     return result;
+}
+
+}  // namespace
+
+// A decoder that runs out of memory (a vector that cannot grow, a size no allocator can give) has
+// failed to load; it must not end the program.
+PixelImage LoadImageFile(const std::string& path) {
+    try {
+        return DispatchImageFile(path);
+    } catch (const std::bad_alloc&) {
+        return {};
+    } catch (const std::length_error&) {
+        return {};
+    }
+}
+
+ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks) {
+    try {
+        return DispatchViewFile(path, hooks);
+    } catch (const std::bad_alloc&) {
+        return {};
+    } catch (const std::length_error&) {
+        return {};
+    }
 }
 
 }  // namespace brivel

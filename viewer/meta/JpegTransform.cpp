@@ -339,12 +339,13 @@ AutoRotateResult RotateByOrientation(const std::string& path) {
 
 int AutoRotateFile(const std::string& path) { return RotateByOrientation(path).angle; }
 
-bool LandscapeFile(const std::string& path) {
+AutoRotateOutcome TurnToLandscape(const std::string& path) {
     int width = 0, height = 0;
-    if (!ProbeJpegSize(path, width, height) || height <= width) return false;
-    (void)TransformCodeInPlace(path, 90, true);
-    return true;
+    if (!ProbeJpegSize(path, width, height) || height <= width) return AutoRotateOutcome::NothingToDo;
+    return TransformCodeInPlace(path, 90, true) ? AutoRotateOutcome::Rotated : AutoRotateOutcome::Failed;
 }
+
+bool LandscapeFile(const std::string& path) { return TurnToLandscape(path) != AutoRotateOutcome::NothingToDo; }
 
 bool IsJpegExtension(const std::string& path) {
     const std::string extension = ToLowerAscii(ExtensionOf(path));

@@ -53,7 +53,10 @@ struct AutoRotateResult {
 int AutoRotateFile(const std::string& path);
 
 // "-landscape": a JPEG taller than wide is turned 90 degrees clockwise and its orientation entry set
-// to 1, in one replacement of the file. False when the file was not taken up.
+// to 1, in one replacement of the file. NothingToDo for a file that is no JPEG or not taller than
+// wide.
+[[nodiscard]] AutoRotateOutcome TurnToLandscape(const std::string& path);
+// The same, true when the file was taken up (whether or not the rotation then succeeded).
 bool LandscapeFile(const std::string& path);
 
 // The text from the last "." is ".jpg" or ".jpeg" in any case.
