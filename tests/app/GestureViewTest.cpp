@@ -1,6 +1,6 @@
 // Right-button strokes sent as mouse events to the real view: a stroke to the right steps to the next
 // image, to the left back, up toggles fullscreen (with the pointer shown while stroking), down then
-// left turns the image unless an animation plays; clicks, and strokes with gestures switched off, do
+// left turns the image unless an animation plays, the diagonals zoom and up then down reloads; clicks, and strokes with gestures switched off, do
 // nothing, and the right button opens no menu.
 #include "CommandTable.h"
 #include "FrameFixture.h"
@@ -122,6 +122,23 @@ TEST_F(GestureViewTest, DownThenLeftTurnsTheImageButNotAPlayingAnimation) {
     Stroke({400, 100}, {{0, 250}, {-250, 0}});
     EXPECT_EQ(frame->View()->Pixels().width, 16);
     EXPECT_TRUE(TheViewerState().animationPresent);
+}
+
+// The diagonals zoom two steps in or out; up then down reads the file again from disk.
+TEST_F(GestureViewTest, DiagonalsZoomTwoStepsAndUpThenDownReloads) {
+    ThreeFiles();
+    ViewerState& state = TheViewerState();
+    const float start = state.zoom;
+    Stroke({100, 400}, {{250, -250}});
+    EXPECT_FLOAT_EQ(state.zoom, start * kZoomStep * kZoomStep);
+    Stroke({400, 100}, {{-250, 250}});
+    EXPECT_FLOAT_EQ(state.zoom, start);
+
+    (void)WriteImage(dir, "a.png", 30, 20);  // the shown file changes on disk
+    Stroke({300, 100}, {{0, 250}, {0, -250}});
+    EXPECT_EQ(state.currentPath, a);
+    EXPECT_EQ(frame->View()->Pixels().width, 30);
+    EXPECT_TRUE(errors.empty());
 }
 
 }  // namespace
