@@ -124,18 +124,18 @@ TEST_F(GestureViewTest, DownThenLeftTurnsTheImageButNotAPlayingAnimation) {
     EXPECT_TRUE(TheViewerState().animationPresent);
 }
 
-// The diagonals zoom two steps in or out; up then down reads the file again from disk.
-TEST_F(GestureViewTest, DiagonalsZoomTwoStepsAndUpThenDownReloads) {
+// The diagonals double or halve the zoom; up then down reads the file again from disk.
+TEST_F(GestureViewTest, DiagonalsDoubleAndHalveTheZoomAndUpThenDownReloads) {
     ThreeFiles();
     ViewerState& state = TheViewerState();
     const float start = state.zoom;
     Stroke({100, 400}, {{250, -250}});
-    EXPECT_FLOAT_EQ(state.zoom, start * kZoomStep * kZoomStep);
+    EXPECT_FLOAT_EQ(state.zoom, start * 2);
     Stroke({400, 100}, {{-250, 250}});
     EXPECT_FLOAT_EQ(state.zoom, start);
 
     (void)WriteImage(dir, "a.png", 30, 20);  // the shown file changes on disk
-    Stroke({300, 100}, {{0, 250}, {0, -250}});
+    Stroke({300, 400}, {{0, -250}, {0, 250}});
     EXPECT_EQ(state.currentPath, a);
     EXPECT_EQ(frame->View()->Pixels().width, 30);
     EXPECT_TRUE(errors.empty());
