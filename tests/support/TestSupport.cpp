@@ -116,6 +116,22 @@ std::string CorporaFolder() {
     return std::filesystem::is_directory(candidate, error) ? candidate.lexically_normal().string() : "";
 }
 
+namespace {
+
+// The environment of this process with `extra` applied: "NAME=value" sets, "NAME=" alone removes.
+std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    for (const auto& item : extra) {
+        const auto name = item.substr(0, item.find('=') + 1);
+        std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+        if (item.back() != '=') environment.push_back(item);  // "NAME=" alone removes NAME
+    }
+    return environment;
+}
+
+}  // namespace
+
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments, std::string* output,
                const std::vector<std::string>& extraEnvironment) {
     int pipeEnds[2];
@@ -131,13 +147,7 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     argv.push_back(const_cast<char*>(program.c_str()));
     for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    for (const auto& extra : extraEnvironment) {
-        const auto name = extra.substr(0, extra.find('=') + 1);
-        std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
-        if (extra.back() != '=') environment.push_back(extra);  // "NAME=" alone removes NAME
-    }
+    std::vector<std::string> environment = ChildEnvironment(extraEnvironment);
     std::vector<char*> envp;
     for (auto& entry : environment) envp.push_back(entry.data());
     envp.push_back(nullptr);
@@ -156,22 +166,6 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     if (waitpid(child, &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
-
-namespace {
-
-// The environment of this process with `extra` applied: "NAME=value" sets, "NAME=" alone removes.
-std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra) {
-    std::vector<std::string> environment;
-    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
-    for (const auto& item : extra) {
-        const auto name = item.substr(0, item.find('=') + 1);
-        std::erase_if(environment, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
-        if (item.back() != '=') environment.push_back(item);
-    }
-    return environment;
-}
-
-}  // namespace
 
 std::string JpegWithRepeatedScan(const std::string& progressive, int copies) {
     const auto lastScan = progressive.rfind("\xFF\xDA");
