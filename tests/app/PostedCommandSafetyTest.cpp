@@ -1,7 +1,8 @@
 // Every command a gamepad button can be given (each id from 4000 to 5000) posted to the frame as the
 // joystick thread posts it, with nothing shown, a still image, a pasted image and a playing animation.
 // Each must run through its enabling rule and leave a working window; under AddressSanitizer any
-// touch of freed or missing pixels fails the test. Dialogs that come up are closed unanswered.
+// touch of freed or missing pixels fails the test. Dialogs that come up are closed unanswered. And
+// every menu item that is enabled must be handled by something.
 #include "CommandTable.h"
 #include "FrameFixture.h"
 #include "PastedImage.h"
@@ -156,6 +157,24 @@ TEST_P(PostedCommandSafetyTest, EveryButtonCommandIsSafe) {
     // With nothing shown only Exit may do anything: it closes the window. Fullscreen, navigation and
     // the image commands are refused by their enabling rules.
     if (shown == Shown::Nothing) EXPECT_EQ(changedState, std::vector<int>{cmd::Exit});
+}
+
+// A menu command either works or is disabled: every menu item that is enabled when its menu opens
+// must reach a handler (the frame's groups, its own commands or the view's dispatcher).
+TEST_P(PostedCommandSafetyTest, EveryEnabledMenuItemReachesAHandler) {
+    const Shown shown = GetParam();
+    MakeFiles();
+    Establish(shown);
+    std::string unhandled;
+    for (const CommandInfo& command : AllCommands()) {
+        if (!command.caption) continue;  // not a menu item
+        frame->UpdateCommandStates();    // what a menu shows when it opens
+        if (!frame->ActionFor(command.id)->isEnabled()) continue;
+        if (!frame->RunCommand(command.id)) unhandled += std::to_string(command.id) + " ";
+        QApplication::processEvents();
+        if (!StillIn(shown)) Establish(shown);
+    }
+    EXPECT_EQ(unhandled, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(States, PostedCommandSafetyTest,

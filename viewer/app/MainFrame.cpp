@@ -510,6 +510,11 @@ bool CMainFrame::RunFrameCommand(int id) {
     case cmd::OpenBookmark: OpenLastBookmark(); return true;
     case cmd::ClearBookmark: WriteBookmark(""); return true;
     case cmd::ClearRecent: ClearRecentFiles(); return true;
+    case cmd::RecentFirst:
+        // The first entry of the recent files, as its menu item opens it; the menu's own items carry
+        // their paths.
+        if (!recent_.Entries().empty()) OpenDocument(recent_.Entries().front());
+        return true;
     case cmd::ToggleToolbar:
         toolbarWanted_ = !toolbarWanted_;
         if (!state.fullscreen) toolBar_->setVisible(toolbarWanted_);
