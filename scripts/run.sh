@@ -4,9 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
-# Only the programs and their modules; the tests are built by scripts/test.sh.
+# Only the programs, their modules and the image plug-ins; the tests are built by scripts/test.sh.
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target Brivel BrivelSettings BrivelConvert brivel_plugin_ppm brivel_plugin_pgm
+cmake --build build --target Brivel BrivelSettings BrivelConvert
 
 if [ $# -eq 0 ]; then set -- samples/sample.webp; fi
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
