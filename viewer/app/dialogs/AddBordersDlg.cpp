@@ -1,5 +1,7 @@
 #include "AddBordersDlg.h"
 
+#include "DialogButtons.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
@@ -36,14 +38,7 @@ CAddBordersDlg::CAddBordersDlg(const BorderChoices& start, QWidget* parent) : QD
     fields->addRow(QStringLiteral("Right:"), right_);
     fields->addRow(QStringLiteral("Bottom:"), bottom_);
     fields->addRow(QStringLiteral("Colour:"), colour_);
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    ok->setObjectName(QStringLiteral("ok"));
-    cancel->setObjectName(QStringLiteral("cancel"));
-    ok->setDefault(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = OkCancelButtons(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(fields);

@@ -1,5 +1,6 @@
 #include "RenameDlg.h"
 
+#include "DialogButtons.h"
 #include "FileOperations.h"
 
 #include <QDialogButtonBox>
@@ -28,15 +29,7 @@ CRenameDlg::CRenameDlg(std::string currentPath, std::function<void(const QString
     name_->setMinimumWidth(name_->fontMetrics().averageCharWidth() * 60);
     layout->addWidget(name_);
 
-    auto* buttons = new QDialogButtonBox(this);
-    QPushButton* ok = buttons->addButton(QStringLiteral("&OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("ok"));
-    ok->setDefault(true);
-    QPushButton* cancel = buttons->addButton(QStringLiteral("&Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &CRenameDlg::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &CRenameDlg::reject);
-    layout->addWidget(buttons);
+    layout->addWidget(OkCancelButtons(this));
 }
 
 void CRenameDlg::accept() {
