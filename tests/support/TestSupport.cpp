@@ -130,6 +130,21 @@ std::vector<std::string> ChildEnvironment(const std::vector<std::string>& extra)
     return environment;
 }
 
+// Starts `program` (looked up on PATH) with the given file actions and environment changes; the
+// child's id, or -1 when it could not be started.
+pid_t SpawnProgram(const std::string& program, const std::vector<std::string>& arguments,
+                   const std::vector<std::string>& extraEnvironment, const posix_spawn_file_actions_t& actions) {
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> environment = ChildEnvironment(extraEnvironment);
+    std::vector<char*> envp;
+    for (auto& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    pid_t child = 0;
+    return posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0 ? child : -1;
+}
+
 }  // namespace
 
 int RunProgram(const std::string& program, const std::vector<std::string>& arguments, std::string* output,
@@ -142,18 +157,7 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], 2);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-
-    std::vector<char*> argv;
-    argv.push_back(const_cast<char*>(program.c_str()));
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = ChildEnvironment(extraEnvironment);
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const pid_t child = SpawnProgram(program, arguments, extraEnvironment, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(pipeEnds[1]);
     char buffer[4096];
@@ -161,7 +165,7 @@ int RunProgram(const std::string& program, const std::vector<std::string>& argum
     while ((got = read(pipeEnds[0], buffer, sizeof buffer)) > 0)
         if (output) output->append(buffer, static_cast<std::size_t>(got));
     close(pipeEnds[0]);
-    if (spawned != 0) return -1;
+    if (child < 0) return -1;
     int status = 0;
     if (waitpid(child, &status, 0) < 0) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -204,15 +208,7 @@ ProgramRun RunProgramSplit(const std::string& program, const std::vector<std::st
     posix_spawn_file_actions_addclose(&actions, outPipe[0]);
     posix_spawn_file_actions_addclose(&actions, errPipe[0]);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const auto& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    std::vector<std::string> environment = ChildEnvironment(extraEnvironment);
-    std::vector<char*> envp;
-    for (auto& entry : environment) envp.push_back(entry.data());
-    envp.push_back(nullptr);
-    pid_t child = 0;
-    const int spawned = posix_spawnp(&child, program.c_str(), &actions, nullptr, argv.data(), envp.data());
+    const pid_t child = SpawnProgram(program, arguments, extraEnvironment, actions);
     posix_spawn_file_actions_destroy(&actions);
     close(outPipe[1]);
     close(errPipe[1]);
@@ -236,7 +232,7 @@ ProgramRun RunProgramSplit(const std::string& program, const std::vector<std::st
     }
     for (const auto& fd : fds)
         if (fd.fd >= 0) close(fd.fd);
-    if (spawned != 0) return run;
+    if (child < 0) return run;
     int status = 0;
     if (waitpid(child, &status, 0) < 0) return run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
