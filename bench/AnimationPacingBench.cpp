@@ -7,6 +7,7 @@
 //
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_animation_pacing play FILE SECONDS
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/bench_animation_pacing idle FILE SECONDS [paused]
+#include "BenchMedian.h"
 #include "CommandTable.h"
 #include "MainFrame.h"
 #include "ViewerState.h"
@@ -29,12 +30,7 @@ namespace {
 using namespace brivel;
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::Median;
 
 // Runs the event loop for a while without spinning.
 void Idle(int ms) {

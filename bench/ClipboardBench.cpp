@@ -5,6 +5,7 @@
 //
 // At 100 % and at 50 %; beside it the opaque image built alone, and the floor: one copy of the 96 MB
 // pixel block into a fresh block allocated the same way.
+#include "BenchMedian.h"
 #include "ClipboardImage.h"
 #include "CommandTable.h"
 #include "MainFrame.h"
@@ -28,11 +29,7 @@ namespace {
 using namespace brivel;
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::Median;
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -5,6 +5,7 @@
 // animation canvas). The script video-bench.sh runs it beside ffmpeg on the same file.
 //
 //   bench_video MODULE FILE [source]
+#include "BenchMedian.h"
 #include "Video.h"
 #include "ViewerState.h"
 
@@ -21,12 +22,7 @@ namespace {
 using namespace brivel;
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::Median;
 
 double Percentile90(std::vector<double> values) {
     if (values.empty()) return 0;

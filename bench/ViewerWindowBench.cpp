@@ -11,6 +11,7 @@
 //   xvfb-run -a -s "-screen 0 1280x800x24" build-bench/bench/bench_viewer_window shot-properties PHOTO OUT
 //   xvfb-run -a -s "-screen 0 1920x1080x24" build-bench/bench/bench_viewer_window prefetch FOLDER [ROUNDS]
 // (edit: N rounds, 5 by default; RE a regular expression that picks commands by name.)
+#include "BenchMedian.h"
 #include "CommandTable.h"
 #include "Dither.h"
 #include "Drawing.h"
@@ -58,12 +59,7 @@ namespace {
 using namespace brivel;
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
+using bench::Median;
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
