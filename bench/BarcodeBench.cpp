@@ -41,7 +41,7 @@ PixelImage CameraPhoto() {
     const std::string path =
         std::string(BRIVEL_SOURCE_TREE) + "/../shared/corpora/exif-samples/jpg/tests/42_IndexError.jpg";
     if (std::filesystem::exists(path)) {
-        PixelImage photo = LoadJpeg(path);
+        PixelImage photo = LoadJpeg(path).image;
         if (!photo.IsNull()) return photo;
     }
     std::fprintf(stderr, "the camera photo is missing; using a synthetic picture\n");

@@ -78,8 +78,7 @@ const std::string& WebpPath() {
     static const std::string path = [] {
         const std::string file = GetTempFolder() + "brivel-bench-24mp.webp";
         PixelImage image = MakePhoto();
-        TheViewerState().hasAlpha = 0;
-        if (SaveWebp(image, 75, file.c_str())) std::abort();
+        if (SaveWebp(image, 75, false, file.c_str())) std::abort();
         FreeImage(image);
         return file;
     }();
@@ -89,7 +88,7 @@ const std::string& WebpPath() {
 void BM_LoadJpeg(benchmark::State& state) {
     const std::string& path = JpegPath();
     for (auto _ : state) {
-        PixelImage image = LoadJpeg(path);
+        PixelImage image = LoadJpeg(path).image;
         if (image.IsNull()) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(image.pixels);
         FreeImage(image);
@@ -115,7 +114,7 @@ void BM_TjDecompressBgra(benchmark::State& state) {
 void BM_LoadWebp(benchmark::State& state) {
     const std::string& path = WebpPath();
     for (auto _ : state) {
-        PixelImage image = LoadWebp(path, false);
+        PixelImage image = LoadWebp(path, false).image;
         if (image.IsNull()) state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(image.pixels);
         FreeImage(image);

@@ -42,13 +42,14 @@ std::string Fixture(const char* name) {
 void OursAnimation(benchmark::State& state) {
     const std::string path = Fixture("animation.gif");
     if (path.empty()) return state.SkipWithError("ImageMagick could not make the fixture");
-    brivel::ViewerState& viewer = brivel::TheViewerState();
     for (auto _ : state) {
-        brivel::PixelImage frame = brivel::LoadGif(path, true);
-        const int frames = viewer.frameCount;
-        for (int i = 1; i < frames; ++i) frame = brivel::LoadGif(path, true);
-        benchmark::DoNotOptimize(frame.pixels[0]);
-        brivel::ClearAnimation(viewer);
+        brivel::DecodedImage first = brivel::LoadGif(path, true);
+        if (!first.animation) return state.SkipWithError("the fixture does not animate");
+        int frame = first.frame;
+        const int frames = first.animation->FrameCount();
+        for (int i = 1; i < frames; ++i) (void)first.animation->NextFrame(first.image, frame);
+        benchmark::DoNotOptimize(first.image.pixels[0]);
+        brivel::FreeImage(first.image);
     }
 }
 
@@ -56,7 +57,7 @@ void OursStill(benchmark::State& state) {
     const std::string path = Fixture("still.gif");
     if (path.empty()) return state.SkipWithError("ImageMagick could not make the fixture");
     for (auto _ : state) {
-        brivel::PixelImage image = brivel::LoadGif(path, false);
+        brivel::PixelImage image = brivel::LoadGif(path, false).image;
         benchmark::DoNotOptimize(image.pixels[0]);
         brivel::FreeImage(image);
     }

@@ -69,16 +69,19 @@ int DecodeAll(const VideoModule& module, const char* path) {
 }
 
 int StepSource(const VideoModule& module, const char* path) {
-    ViewerState state;
     const auto start = Clock::now();
-    if (OpenOrNextVideoFrame(&module, state, path, true).IsNull()) return 1;
+    DecodedImage first = OpenVideo(&module, path, true);
+    if (first.IsNull() || !first.animation) return 1;
     std::vector<double> steps;
-    const int count = state.frameCount;
+    const int count = first.animation->FrameCount();
+    int frame = first.frame;
     for (int k = 1; k < count; ++k) {
         const auto step = Clock::now();
-        if (OpenOrNextVideoFrame(&module, state, path, true).IsNull()) break;
+        if (!first.animation->NextFrame(first.image, frame)) break;
         steps.push_back(MsSince(step));
     }
+    first.animation.reset();
+    FreeImage(first.image);
     const double totalMs = MsSince(start);
     std::printf(
         "source: %zu frames in %.0f ms: %.1f frames/s; one step median %.2f ms, 90th percentile %.2f ms\n",

@@ -113,7 +113,7 @@ int RunNext(const QString& folder, int rounds) {
 
         const std::string path = TheViewerState().currentPath;
         start = Clock::now();
-        PixelImage image = LoadJpeg(path);
+        PixelImage image = LoadJpeg(path).image;
         const double d = MsSince(start);
         if (image.IsNull()) return 1;
         const float fit = FitFactor({kFitScreen, image.width, image.height, static_cast<double>(screen.width()),
@@ -472,7 +472,7 @@ int RunEdits(const QString& photo, const QString& other, int rounds, const QStri
             Settle(50);
 
             // Alone, on the same photo decoded afresh, as the window's block was.
-            PixelImage copy = LoadJpeg(photo.toStdString());
+            PixelImage copy = LoadJpeg(photo.toStdString()).image;
             if (copy.IsNull()) return 1;
             WarmHugePages(copy.width, copy.height);
             auto aloneStart = Clock::now();

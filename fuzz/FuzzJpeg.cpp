@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     fuzz::MemoryFile file(data, size);
     if (!file.ok()) return 0;
-    PixelImage image = LoadJpeg(file.path());
+    PixelImage image = LoadJpeg(file.path()).image;
     FreeImage(image);
     (void)ProbeJpegSize(file.path(), width, height);
     (void)DetectFileType(file.path());

@@ -2,7 +2,6 @@
 #include <webp/decode.h>
 
 #include "FuzzInput.h"
-#include "ViewerState.h"
 #include "WebpCodec.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -12,21 +11,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (WebPGetInfo(data, size, &width, &height) && static_cast<long long>(width) * height > (1 << 22)) return 0;
     fuzz::MemoryFile file(data, size);
     if (!file.ok()) return 0;
-    ViewerState& state = TheViewerState();
 
-    PixelImage still = LoadWebp(file.path(), false);
-    FreeImage(still);
+    DecodedImage still = LoadWebp(file.path(), false);
+    FreeImage(still.image);
 
-    PixelImage first = LoadWebp(file.path(), true);
-    if (state.animationPresent) {
-        const int steps = state.frameCount * 2 + 1;
-        for (int i = 0; i < steps && i < 64; ++i) (void)LoadWebp(file.path(), true);
-        (void)FrameDelay(state, state.currentFrame);
-        (void)WebpTotalDuration();
-        ClearAnimation(state);
-    } else {
-        // A still file comes back owned by the caller even with the flag.
-        FreeImage(first);
+    DecodedImage first = LoadWebp(file.path(), true);
+    if (first.animation) {
+        const int steps = first.animation->FrameCount() * 2 + 1;
+        int frame = first.frame;
+        for (int i = 0; i < steps && i < 64; ++i) (void)first.animation->NextFrame(first.image, frame);
+        (void)first.animation->FrameDelay(frame);
+        (void)first.animation->TotalDurationMs();
     }
+    FreeImage(first.image);
     return 0;
 }

@@ -284,7 +284,7 @@ TEST_F(PrefetchWindowTest, AFileReplacedOnDiskBetweenStepsIsReadAgain) {
     EXPECT_EQ(frame->Prefetch().Stats().stale, staleBefore + 1);
     EXPECT_EQ(frame->View()->Pixels().width, 52);
     EXPECT_EQ(frame->View()->FileSize(), fresh.size());
-    PixelImage onDisk = LoadImageFile(dir.File("b.jpg"));
+    PixelImage onDisk = LoadImageFile(dir.File("b.jpg")).TakeImage();
     ASSERT_FALSE(onDisk.IsNull());
     EXPECT_EQ(std::memcmp(onDisk.pixels, frame->View()->Pixels().pixels, onDisk.PixelCount() * 4), 0);
     FreeImage(onDisk);

@@ -72,9 +72,11 @@ TEST_F(VideoPlaybackTest, Mp4AndWebmPlayWithTheirFactsInTheOverlay) {
         EXPECT_TRUE(Lines("(audio)"));
         ASSERT_TRUE(frame->RunCommand(cmd::Information));  // off again
         // The properties report asks the playing source the same.
-        const std::string report =
-            BuildPropertiesReport(GatherPropertiesInputs(frame->View()->Pixels(), path, false, state), state)
-                .text;
+        const AnimationFacts animation = AnimationFactsOf(state);
+        const std::string report = BuildPropertiesReport(GatherPropertiesInputs(frame->View()->Pixels(), path,
+                                                                                false, state.exif, animation),
+                                                         state, state.exif, animation)
+                                       .text;
         for (const char* line :
              {"Animated: Yes\r\n", "Audio: Yes\r\n", "Duration: 1.0 s\r\n", "Frames/sec: 25.00\r\n"})
             EXPECT_NE(report.find(line), std::string::npos) << line << " in " << report;

@@ -2,8 +2,8 @@
 // sequences for the rules giflib does not share (delays, loop count, the failing extension labels,
 // the LZW edge cases).
 #include "GifDecoder.h"
+#include "Playback.h"
 #include "TestSupport.h"
-#include "ViewerState.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -107,11 +107,6 @@ std::string Write(const TempDir& dir, const std::string& name, const std::string
 }
 
 constexpr Pixel kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlue = 0xFF0000FFu, kWhite = 0xFFFFFFFFu;
-
-struct AnimationGuard {
-    AnimationGuard() { ClearAnimation(TheViewerState()); }
-    ~AnimationGuard() { ClearAnimation(TheViewerState()); }
-};
 
 // ---------------------------------------------------------------------------------------------------
 // giflib as the oracle: its decoded frames composed by the usual rules.
@@ -254,8 +249,7 @@ TEST_P(GifPeerFiles, EveryFrameMatchesGiflib) {
     const Composed expected = ComposeWithGiflib(path);
     ASSERT_TRUE(expected.ok);
 
-    AnimationGuard guard;
-    PixelImage still = LoadGif(path, false);
+    PixelImage still = LoadGif(path, false).image;
     ASSERT_FALSE(still.IsNull());
     ASSERT_EQ(still.width, expected.width);
     ASSERT_EQ(still.height, expected.height);
@@ -263,17 +257,19 @@ TEST_P(GifPeerFiles, EveryFrameMatchesGiflib) {
     FreeImage(still);
 
     if (expected.frames.size() > 1) {
+        test::Playback play(LoadGif(path, true));
+        ASSERT_TRUE(play.Animates());
+        EXPECT_EQ(play.Facts().hasAlpha, 0);
         // Twice round, so the rewind and the clearing before frame 0 are covered too.
         for (int round = 0; round < 2; ++round) {
             for (std::size_t i = 0; i < expected.frames.size(); ++i) {
-                const PixelImage frame = LoadGif(path, true);
+                const PixelImage frame = round == 0 && i == 0 ? play.Canvas() : play.Next();
                 ASSERT_FALSE(frame.IsNull());
-                EXPECT_EQ(TheViewerState().currentFrame, static_cast<int>(i));
+                EXPECT_EQ(play.Frame(), static_cast<int>(i));
                 EXPECT_TRUE(SamePixels(expected.frames[i], Pixels(frame), frame.width))
                     << "frame " << i << " round " << round;
             }
         }
-        EXPECT_EQ(TheViewerState().hasAlpha, 0);
     }
 }
 
@@ -411,8 +407,7 @@ TEST(GifDecoder, ShortDataKeepsWhatWasDecoded) {
     b.Add({0x3B});
     TempDir dir;
     const std::string path = Write(dir, "short.gif", b.data);
-    AnimationGuard guard;
-    PixelImage image = LoadGif(path, false);
+    PixelImage image = LoadGif(path, false).image;
     ASSERT_FALSE(image.IsNull());
     // Unreached index bytes are 0, palette entry 0 (red).
     const std::vector<Pixel> expected = {kGreen, kBlue, kWhite, kRed, kRed, kRed, kRed, kRed};
@@ -440,9 +435,8 @@ TEST(GifDecoder, InterlacedRowsMatchTheirPlainEquivalent) {
     inter.Add({0x3B});
 
     TempDir dir;
-    AnimationGuard guard;
-    PixelImage a = LoadGif(Write(dir, "plain.gif", plain.data), false);
-    PixelImage b = LoadGif(Write(dir, "interlaced.gif", inter.data), false);
+    PixelImage a = LoadGif(Write(dir, "plain.gif", plain.data), false).image;
+    PixelImage b = LoadGif(Write(dir, "interlaced.gif", inter.data), false).image;
     ASSERT_FALSE(a.IsNull());
     ASSERT_FALSE(b.IsNull());
     EXPECT_TRUE(SamePixels(Pixels(a), Pixels(b), w));
@@ -463,39 +457,40 @@ TEST(GifDecoder, AnimationInheritsTransparencySkipsFramesOutsideAndClearsBeforeF
     b.Add({0x3B});
     TempDir dir;
     const std::string path = Write(dir, "anim.gif", b.data);
-    AnimationGuard guard;
     const std::vector<std::vector<Pixel>> expected = {
         {kRed, kGreen},
         {kWhite, kGreen & 0x00FFFFFFu},
         {0x00FFFFFFu, kBlue},
         {0x00FFFFFFu, kBlue},  // the skipped frame leaves the canvas as it was
     };
+    test::Playback play(LoadGif(path, true));
+    ASSERT_TRUE(play.Animates());
     for (int round = 0; round < 2; ++round) {
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            PixelImage frame = LoadGif(path, true);
+            PixelImage frame = round == 0 && i == 0 ? play.Canvas() : play.Next();
             ASSERT_FALSE(frame.IsNull());
-            EXPECT_EQ(TheViewerState().currentFrame, static_cast<int>(i));
+            EXPECT_EQ(play.Frame(), static_cast<int>(i));
             EXPECT_TRUE(SamePixels(expected[i], Pixels(frame), 2)) << "frame " << i << " round " << round;
         }
     }
-    EXPECT_EQ(TheViewerState().frameCount, 4);
-    EXPECT_EQ(FrameDelay(TheViewerState(), 0), 100);
+    EXPECT_EQ(play.Source().FrameCount(), 4);
+    EXPECT_EQ(play.Source().FrameDelay(0), 100);
 }
 
 TEST(GifDecoder, StillPreparation) {
     TempDir dir;
-    AnimationGuard guard;
     {
         // A transparent first frame smaller than the screen: the rest is white with alpha 0.
         Bytes b = Header(3, 1);
         AddControl(b, 0, true, 0, 1);
         AddImage(b, 1, 0, 2, 1, {0, 1});
         b.Add({0x3B});
-        PixelImage image = LoadGif(Write(dir, "t.gif", b.data), false);
+        const DecodedImage decoded = LoadGif(Write(dir, "t.gif", b.data), false);
+        PixelImage image = decoded.image;
         ASSERT_FALSE(image.IsNull());
         EXPECT_TRUE(SamePixels({0x00FFFFFFu, kRed, 0x00FFFFFFu}, Pixels(image), 3));
-        EXPECT_EQ(TheViewerState().hasAlpha, 1);
-        EXPECT_EQ(TheViewerState().nativeDecode, 1);
+        EXPECT_EQ(decoded.facts.hasAlpha, 1);
+        EXPECT_EQ(decoded.facts.nativeDecode, 1);
         FreeImage(image);
     }
     {
@@ -503,10 +498,11 @@ TEST(GifDecoder, StillPreparation) {
         Bytes b = Header(3, 1);
         AddImage(b, 0, 0, 1, 1, {0});
         b.Add({0x3B});
-        PixelImage image = LoadGif(Write(dir, "s.gif", b.data), false);
+        const DecodedImage decoded = LoadGif(Write(dir, "s.gif", b.data), false);
+        PixelImage image = decoded.image;
         ASSERT_FALSE(image.IsNull());
         EXPECT_TRUE(SamePixels({kRed, kBlue, kBlue}, Pixels(image), 3));
-        EXPECT_EQ(TheViewerState().hasAlpha, 0);
+        EXPECT_EQ(decoded.facts.hasAlpha, 0);
         FreeImage(image);
     }
     {
@@ -514,7 +510,7 @@ TEST(GifDecoder, StillPreparation) {
         Bytes b = Header(2, 1);
         AddImage(b, 1, 0, 2, 1, {0, 0});
         b.Add({0x3B});
-        PixelImage image = LoadGif(Write(dir, "off.gif", b.data), false);
+        PixelImage image = LoadGif(Write(dir, "off.gif", b.data), false).image;
         ASSERT_FALSE(image.IsNull());
         EXPECT_TRUE(SamePixels({kBlue, kBlue}, Pixels(image), 2));
         FreeImage(image);

@@ -9,7 +9,6 @@
 #include "JpegCodec.h"
 #include "OracleImages.h"
 #include "TestSupport.h"
-#include "ViewerState.h"
 
 namespace brivel {
 namespace {
@@ -39,24 +38,20 @@ TEST_P(JpegOracle, DecodesLikeDjpegWithAlphaZero) {
     ASSERT_TRUE(test::Tool("/usr/bin/djpeg", {"-outfile", dir.File("oracle.pnm"), dir.File("x.jpg")}));
     const RgbaImage oracle = test::ReadPnm(dir.File("oracle.pnm"));
 
-    ViewerState& state = TheViewerState();
-    state.jpegColourSpace = 0;
-    state.jpegProgressive = -1;
-    state.nativeDecode = 0;
-    state.hasAlpha = 1;  // must be left alone
-    PixelImage image = LoadJpeg(dir.File("x.jpg"));
+    const DecodedImage decoded = LoadJpeg(dir.File("x.jpg"));
+    const DecodeFacts& facts = decoded.facts;
+    PixelImage image = decoded.image;
     ASSERT_FALSE(image.IsNull());
     // The same library decodes both: the colours must be identical.
     EXPECT_EQ(MaxChannelDifference(image, oracle, false), 0);
     bool alphaZero = true;
     for (std::size_t i = 0; i < image.PixelCount(); ++i) alphaZero = alphaZero && AlphaOf(image.pixels[i]) == 0;
     EXPECT_TRUE(alphaZero);
-    EXPECT_EQ(state.jpegColourSpace, c.colourSpace);
-    EXPECT_EQ(state.jpegProgressive, c.progressive);
-    EXPECT_EQ(state.nativeDecode, 1);
-    EXPECT_EQ(state.hasAlpha, 1);
+    EXPECT_EQ(facts.jpegColourSpace, c.colourSpace);
+    EXPECT_EQ(facts.jpegProgressive, c.progressive);
+    EXPECT_EQ(facts.nativeDecode, 1);
+    EXPECT_EQ(facts.hasAlpha, DecodeFacts::kUnset);  // a JPEG says nothing about alpha
     FreeImage(image);
-    state.hasAlpha = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, JpegOracle,
@@ -73,10 +68,10 @@ TEST(JpegCodec, CmykAndYcckGiveNullButRecordTheColourSpace) {
     const RgbaImage source = test::MakePhotoLike(40, 30, false);
     test::WritePpm(dir.File("in.ppm"), source);
     ASSERT_TRUE(test::Tool("/usr/bin/convert", {dir.File("in.ppm"), "-colorspace", "CMYK", dir.File("cmyk.jpg")}));
-    TheViewerState().jpegColourSpace = 0;
-    PixelImage image = LoadJpeg(dir.File("cmyk.jpg"));
+    const DecodedImage decoded = LoadJpeg(dir.File("cmyk.jpg"));
+    PixelImage image = decoded.image;
     EXPECT_TRUE(image.IsNull());
-    EXPECT_TRUE(TheViewerState().jpegColourSpace == 4 || TheViewerState().jpegColourSpace == 5);
+    EXPECT_TRUE(decoded.facts.jpegColourSpace == 4 || decoded.facts.jpegColourSpace == 5);
 }
 
 TEST(JpegCodec, BrokenFilesGiveNull) {
@@ -94,7 +89,7 @@ TEST(JpegCodec, BrokenFilesGiveNull) {
     };
     for (const auto& [name, bytes] : cases) {
         test::WriteFile(dir.File(name + ".jpg"), bytes);
-        PixelImage image = LoadJpeg(dir.File(name + ".jpg"));
+        PixelImage image = LoadJpeg(dir.File(name + ".jpg")).image;
         EXPECT_TRUE(image.IsNull()) << name;
         FreeImage(image);
     }
@@ -132,7 +127,7 @@ TEST(JpegCodec, RefusalsSayWhy) {
     };
     for (const Case& c : cases) {
         JpegRefusal refusal = JpegRefusal::Unreadable;
-        PixelImage image = LoadJpeg(dir.File(c.name), &refusal);
+        PixelImage image = LoadJpeg(dir.File(c.name), &refusal).image;
         EXPECT_EQ(refusal, c.refusal) << c.name;
         EXPECT_EQ(image.IsNull(), c.refusal != JpegRefusal::None) << c.name;
         if (!image.IsNull()) EXPECT_EQ(image.width, 48) << c.name;
@@ -148,7 +143,7 @@ TEST(JpegCodec, FileCutInTheScanGivesTheDecodablePart) {
     ASSERT_TRUE(test::Tool("/usr/bin/cjpeg", {"-outfile", dir.File("x.jpg"), dir.File("in.ppm")}));
     const std::string whole = test::ReadFile(dir.File("x.jpg"));
     test::WriteFile(dir.File("cut.jpg"), whole.substr(0, whole.size() * 2 / 3));
-    PixelImage image = LoadJpeg(dir.File("cut.jpg"));
+    PixelImage image = LoadJpeg(dir.File("cut.jpg")).image;
     ASSERT_FALSE(image.IsNull());
     EXPECT_EQ(image.width, 64);
     EXPECT_EQ(image.height, 48);

@@ -3,7 +3,6 @@
 #include "SvgCodec.h"
 #include "SystemDecoder.h"
 #include "TestSupport.h"
-#include "ViewerState.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -63,12 +62,10 @@ TEST(Svg, SizesFollowTheTargetsAndTheCacheParsesOnce) {
         int targetWidth, targetHeight, width, height;
     } cases[] = {{0, 0, 384, 192}, {100, 0, 100, 50}, {100, 30, 100, 30}, {0, 77, 384, 77}};
     for (const auto& c : cases) {
-        TheViewerState().ClearLoadFlags();
         OwnedImage image(LoadSvg(path, c.targetWidth, c.targetHeight));
         ASSERT_FALSE(image.image.IsNull());
         EXPECT_EQ(image.image.width, c.width);
         EXPECT_EQ(image.image.height, c.height);
-        EXPECT_EQ(TheViewerState().vectorSource, 1);
         // The background is opaque white; the red half is red.
         EXPECT_EQ(image.image.pixels[image.image.width - 1], 0xFFFFFFFFu);
         EXPECT_EQ(image.image.pixels[0], 0xFFFF0000u);
@@ -188,7 +185,7 @@ TEST(Avif, DecodesThroughAvifdecAndRemovesItsTemporaryFile) {
     ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-size", "24x16", "xc:#3366cc", png}), 0);
     const std::string avif = dir.File("image.avif");
     ASSERT_EQ(test::RunProgram("/usr/bin/avifenc", {"--lossless", png, avif}), 0);
-    OwnedImage image(LoadAvif(avif));
+    OwnedImage image(LoadAvif(avif).image);
     ASSERT_FALSE(image.image.IsNull());
     EXPECT_EQ(image.image.width, 24);
     EXPECT_EQ(image.image.height, 16);
@@ -199,6 +196,30 @@ TEST(Avif, DecodesThroughAvifdecAndRemovesItsTemporaryFile) {
     test::WriteFile(dir.File("junk.avif"), "not an avif file");
     EXPECT_TRUE(LoadAvif(dir.File("junk.avif")).IsNull());
     EXPECT_TRUE(fs::is_empty(temporary.path()));
+}
+
+// Grey AVIF files store limited-range samples by default; shown as stored, dark greys come out lighter.
+TEST(Avif, LimitedRangeGreyIsExpandedToFullRange) {
+    if (!IsAvifDecoderAvailable() || !fs::exists("/usr/bin/avifenc") || !fs::exists("/usr/bin/convert"))
+        GTEST_SKIP() << "avifdec, avifenc or ImageMagick missing";
+    TempDir dir;
+    for (const int grey : {0, 30, 128, 250}) {
+        SCOPED_TRACE(grey);
+        const std::string png = dir.File("grey.png");
+        const std::string colour =
+            "rgb(" + std::to_string(grey) + "," + std::to_string(grey) + "," + std::to_string(grey) + ")";
+        ASSERT_EQ(test::RunProgram("/usr/bin/convert",
+                                   {"-size", "16x16", "xc:" + colour, "-colorspace", "Gray", png}),
+                  0);
+        const std::string avif = dir.File("grey.avif");
+        ASSERT_EQ(test::RunProgram("/usr/bin/avifenc",
+                                   {"-y", "400", "-r", "limited", "--min", "0", "--max", "0", png, avif}),
+                  0);
+        OwnedImage image(LoadAvif(avif).image);
+        ASSERT_FALSE(image.image.IsNull());
+        const int shown = static_cast<int>(image.image.pixels[40] & 0xFF);
+        EXPECT_LE(std::abs(shown - grey), 2) << "shown as " << shown;
+    }
 }
 
 TEST(Avif, WithoutADecoderNothingIsDecoded) {

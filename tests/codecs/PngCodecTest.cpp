@@ -13,7 +13,6 @@
 #include "PngCodec.h"
 #include "PngSlices.h"
 #include "TestSupport.h"
-#include "ViewerState.h"
 
 namespace brivel {
 namespace {
@@ -67,17 +66,16 @@ TEST_P(PngOracle, DecodesLikeImageMagick) {
     const RgbaImage oracle = test::DecodeWithImageMagick(dir.File("x.png"));
     ASSERT_GT(oracle.width, 0);
 
-    ViewerState& state = TheViewerState();
-    state.nativeDecode = 0;
-    PixelImage image = LoadPng(dir.File("x.png"));
+    const DecodedImage decoded = LoadPng(dir.File("x.png"));
+    const DecodeFacts& state = decoded.facts;
+    PixelImage image = decoded.image;
     EXPECT_EQ(CompareWithOracle(image, oracle, c.alphaPixels, c.bitDepth == 16 ? 1 : 0), "");
     EXPECT_EQ(state.pngColourType, c.colourType);
     if (c.bitDepth > 0) EXPECT_EQ(state.pngBitDepth, c.bitDepth);
     // Only a real alpha channel sets hasAlpha; tRNS transparency does not.
-    EXPECT_EQ(state.hasAlpha, (c.colourType & 4) ? 1 : 0);
+    EXPECT_EQ(DecodeFacts::IsSet(state.hasAlpha), (c.colourType & 4) != 0);
     EXPECT_EQ(state.nativeDecode, 1);
     FreeImage(image);
-    state.hasAlpha = 0;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -113,13 +111,14 @@ TEST(PngCodec, PngSuiteMatchesImageMagickAndCorruptFilesGiveNull) {
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         const std::string name = entry.path().filename().string();
         if (entry.path().extension() != ".png") continue;
-        PixelImage image = LoadPng(entry.path().string());
+        const DecodedImage decoded = LoadPng(entry.path().string());
+        PixelImage image = decoded.image;
         if (name[0] == 'x') {
             EXPECT_TRUE(image.IsNull()) << name;
         } else {
             // Gamma chunks (g*) are ignored by our reader and applied by ImageMagick: compare sizes only.
             const RgbaImage oracle = test::DecodeWithImageMagick(entry.path().string());
-            const int type = TheViewerState().pngColourType;
+            const int type = decoded.facts.pngColourType;
             const bool alphaPixels = (type & 4) || name.rfind("tbb", 0) == 0 || name.rfind("tbg", 0) == 0 ||
                                      name.rfind("tbr", 0) == 0 || name.rfind("tbw", 0) == 0 ||
                                      name.rfind("tby", 0) == 0 || name.rfind("tm3", 0) == 0 ||
@@ -151,7 +150,7 @@ TEST(PngCodec, BrokenFilesGiveNull) {
     };
     for (const auto& [name, bytes] : cases) {
         test::WriteFile(dir.File(name + ".png"), bytes);
-        PixelImage image = LoadPng(dir.File(name + ".png"));
+        PixelImage image = LoadPng(dir.File(name + ".png")).image;
         EXPECT_TRUE(image.IsNull()) << name;
         FreeImage(image);
     }
@@ -285,7 +284,7 @@ TEST(PngCodec, SlicedFileMatchesLibpngsFilteredRows) {
         const std::string referenceRows = FilteredRows(referenceBytes);
         ASSERT_FALSE(referenceRows.empty()) << c.name;
         const bool withAlpha = HasVaryingAlpha(c.image.pixels, c.image.width, c.image.height);
-        PixelImage expected = LoadPng(reference);
+        PixelImage expected = LoadPng(reference).image;
         ASSERT_FALSE(expected.IsNull()) << c.name;
         const RgbaImage magick = test::DecodeWithImageMagick(reference);
         for (int slices : {1, 2, 3, 8, 1000}) {
@@ -302,7 +301,7 @@ TEST(PngCodec, SlicedFileMatchesLibpngsFilteredRows) {
             EXPECT_EQ(FilteredRows(bytes), referenceRows) << label;
             EXPECT_LE(bytes.size() * 100, referenceBytes.size() * 101 + 100 * 64 * slices) << label;
             // Both decoders read the same pixels from both files.
-            PixelImage back = LoadPng(path);
+            PixelImage back = LoadPng(path).image;
             ASSERT_FALSE(back.IsNull()) << label;
             EXPECT_TRUE(std::equal(back.pixels, back.pixels + back.PixelCount(), expected.pixels)) << label;
             FreeImage(back);

@@ -4,7 +4,6 @@
 #include "IcoCodec.h"
 #include "QoiCodec.h"
 #include "TestSupport.h"
-#include "ViewerState.h"
 
 #include <gtest/gtest.h>
 
@@ -62,19 +61,19 @@ TEST(Bgra, FileLayoutRoundTripAndAlphaFlag) {
     ASSERT_EQ(bytes.size(), 4u + 24u);
     EXPECT_EQ(bytes.substr(0, 4), std::string("\x03\x00\x02\x00", 4));
 
-    TheViewerState().ClearLoadFlags();
-    OwnedImage loaded(LoadBgra(path));
+    DecodedImage decoded = LoadBgra(path);
+    OwnedImage loaded(decoded.image);
     ASSERT_FALSE(loaded.image.IsNull());
     EXPECT_TRUE(SameImage(source.image, loaded.image));
-    EXPECT_EQ(TheViewerState().hasAlpha, 1);
+    EXPECT_EQ(decoded.facts.hasAlpha, 1);
 
     // Uniform alpha does not set the flag.
     OwnedImage opaque(MakeImage(3, 2, [](int, int) { return 0xFF123456u; }));
     ASSERT_EQ(SaveBgra(opaque.image, path), nullptr);
-    TheViewerState().ClearLoadFlags();
-    OwnedImage loaded2(LoadBgra(path));
+    DecodedImage decoded2 = LoadBgra(path);
+    OwnedImage loaded2(decoded2.image);
     ASSERT_FALSE(loaded2.image.IsNull());
-    EXPECT_EQ(TheViewerState().hasAlpha, 0);
+    EXPECT_FALSE(DecodeFacts::IsSet(decoded2.facts.hasAlpha));
 }
 
 TEST(Bgra, ShortOrEmptyFilesGiveNull) {

@@ -7,7 +7,8 @@
 
 #include "OracleImages.h"
 #include "TestSupport.h"
-#include "ViewerState.h"
+
+#include "Playback.h"
 #include "WebpCodec.h"
 
 namespace brivel {
@@ -30,12 +31,6 @@ class WebpTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!HaveWebpTools()) GTEST_SKIP() << "webp tools missing";
-        ClearAnimation(TheViewerState());
-        TheViewerState().ClearLoadFlags();
-    }
-    void TearDown() override {
-        ClearAnimation(TheViewerState());
-        TheViewerState().ClearLoadFlags();
     }
     test::TempDir dir;
 };
@@ -58,17 +53,16 @@ TEST_P(WebpStill, DecodesLikeDwebp) {
     ASSERT_TRUE(test::Tool("/usr/bin/dwebp", {"-quiet", "-pam", dir.File("x.webp"), "-o", dir.File("oracle.pam")}));
     const RgbaImage oracle = test::ReadPnm(dir.File("oracle.pam"));
 
-    PixelImage image = LoadWebp(dir.File("x.webp"), true);
+    DecodedImage decoded = LoadWebp(dir.File("x.webp"), true);
     // The same library decodes both: identical pixels, alpha included.
-    EXPECT_EQ(test::MaxChannelDifference(image, oracle, true), 0);
-    const ViewerState& state = TheViewerState();
-    EXPECT_EQ(state.hasAlpha, c.alpha ? 1 : 0);
-    EXPECT_EQ(state.webpHasAlpha, c.alpha ? 1 : 0);
-    EXPECT_EQ(state.webpLossless, c.lossless ? 1 : 0);
-    EXPECT_EQ(state.nativeDecode, 1);
-    EXPECT_EQ(state.animationPresent, 0);  // a still file never sets up an animation
-    EXPECT_EQ(WebpTotalDuration(), 0);
-    FreeImage(image);
+    EXPECT_EQ(test::MaxChannelDifference(decoded.image, oracle, true), 0);
+    const DecodeFacts& facts = decoded.facts;
+    EXPECT_EQ(facts.hasAlpha, c.alpha ? 1 : 0);
+    EXPECT_EQ(facts.webpHasAlpha, c.alpha ? 1 : 0);
+    EXPECT_EQ(facts.webpLossless, c.lossless ? 1 : 0);
+    EXPECT_EQ(facts.nativeDecode, 1);
+    EXPECT_EQ(decoded.animation, nullptr);  // a still file never comes with an animation
+    FreeImage(decoded.image);
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, WebpStill,
@@ -88,7 +82,7 @@ TEST_F(WebpTest, LibwebpTestFilesDecodeLikeDwebp) {
         const std::string name = entry.path().filename().string();
         const bool oracleDecodes =
             test::RunProgram("/usr/bin/dwebp", {"-quiet", "-pam", entry.path().string(), "-o", dir.File("o.pam")}) == 0;
-        PixelImage image = LoadWebp(entry.path().string(), false);
+        PixelImage image = LoadWebp(entry.path().string(), false).image;
         if (!oracleDecodes) {
             EXPECT_TRUE(image.IsNull()) << name;
         } else {
@@ -143,35 +137,36 @@ std::uint32_t At(const PixelImage& image, int x, int y) { return image.pixels[y 
 
 TEST_F(WebpTest, AnimationComposesDisposesAndWraps) {
     const std::string path = MakeAnimation(dir);
-    ViewerState& state = TheViewerState();
-    PixelImage canvas = LoadWebp(path, true);
+    test::Playback play(LoadWebp(path, true));
+    PixelImage canvas = play.Canvas();
     ASSERT_FALSE(canvas.IsNull());
-    ASSERT_EQ(canvas.pixels, state.canvas.pixels);  // the canvas belongs to the animation
+    ASSERT_TRUE(play.Animates());
+    FrameAnimation& source = play.Source();
     EXPECT_EQ(canvas.width, 8);
     EXPECT_EQ(canvas.height, 8);
-    EXPECT_TRUE(state.webpAnimation());
-    EXPECT_EQ(state.animationPresent, 1);
-    EXPECT_EQ(state.frameCount, 3);
-    EXPECT_EQ(state.currentFrame, 0);
+    EXPECT_EQ(source.Kind(), AnimationKind::Webp);
+    EXPECT_EQ(source.FrameCount(), 3);
+    EXPECT_EQ(play.Frame(), 0);
     EXPECT_EQ(At(canvas, 0, 0), kRed);
     EXPECT_EQ(At(canvas, 7, 7), kRed);
-    EXPECT_EQ(FrameDelay(state, 0), 100);
-    EXPECT_EQ(FrameDelay(state, 1), 70000 % 65536);
-    EXPECT_EQ(FrameDelay(state, 2), 100);  // a duration of 0 plays as 100 ms
-    EXPECT_EQ(FrameDelay(state, 3), 100);  // beyond the last frame
-    EXPECT_EQ(WebpTotalDuration(), 100 + 70000 % 65536 + 0);
-    EXPECT_EQ(PlayCount(state), 4);  // the file's 3 loops mean 4 plays
+    EXPECT_EQ(source.FrameDelay(0), 100);
+    EXPECT_EQ(source.FrameDelay(1), 70000 % 65536);
+    EXPECT_EQ(source.FrameDelay(2), 100);  // a duration of 0 plays as 100 ms
+    EXPECT_EQ(source.FrameDelay(3), 100);  // beyond the last frame
+    EXPECT_EQ(source.TotalDurationMs(), 100 + 70000 % 65536 + 0);
+    EXPECT_EQ(source.PlayCount(), 4);  // the file's 3 loops mean 4 plays
 
-    canvas = LoadWebp("ignored while the animation runs", true);
-    EXPECT_EQ(state.currentFrame, 1);
+    canvas = play.Next();
+    ASSERT_EQ(canvas.pixels, play.Canvas().pixels);  // composed on the same canvas
+    EXPECT_EQ(play.Frame(), 1);
     EXPECT_EQ(At(canvas, 2, 2), kRed);        // alpha 0 leaves the canvas alone
     EXPECT_EQ(At(canvas, 3, 2), kHalfGreen);  // no blending: the pixel replaces the canvas
     EXPECT_EQ(At(canvas, 5, 5), kGreen);
     EXPECT_EQ(At(canvas, 1, 1), kRed);
     EXPECT_EQ(At(canvas, 6, 6), kRed);
 
-    canvas = LoadWebp(path, true);
-    EXPECT_EQ(state.currentFrame, 2);
+    canvas = play.Next();
+    EXPECT_EQ(play.Frame(), 2);
     EXPECT_EQ(At(canvas, 0, 0), kBlue);
     EXPECT_EQ(At(canvas, 1, 1), kBlue);
     EXPECT_EQ(At(canvas, 2, 2), kBackground);  // frame 2's rectangle disposed to the background
@@ -179,24 +174,19 @@ TEST_F(WebpTest, AnimationComposesDisposesAndWraps) {
     EXPECT_EQ(At(canvas, 6, 6), kRed);         // and only that rectangle
     EXPECT_EQ(At(canvas, 1, 2), kRed);
 
-    canvas = LoadWebp(path, true);  // wraps to frame 1
-    EXPECT_EQ(state.currentFrame, 0);
+    canvas = play.Next();  // wraps to frame 1
+    EXPECT_EQ(play.Frame(), 0);
     EXPECT_EQ(At(canvas, 0, 0), kRed);
     EXPECT_EQ(At(canvas, 4, 4), kRed);
-
-    ClearAnimation(state);
-    EXPECT_EQ(state.animationPresent, 0);
-    EXPECT_TRUE(state.canvas.IsNull());
 }
 
 TEST_F(WebpTest, AnimationWithoutTheFlagGivesTheFirstFrameAndKeepsNoState) {
     const std::string path = MakeAnimation(dir);
-    PixelImage image = LoadWebp(path, false);
-    ASSERT_FALSE(image.IsNull());
-    EXPECT_EQ(TheViewerState().animationPresent, 0);
-    EXPECT_TRUE(TheViewerState().canvas.IsNull());
-    EXPECT_EQ(At(image, 3, 3), kRed);
-    FreeImage(image);  // owned by the caller
+    DecodedImage decoded = LoadWebp(path, false);
+    ASSERT_FALSE(decoded.IsNull());
+    EXPECT_EQ(decoded.animation, nullptr);
+    EXPECT_EQ(At(decoded.image, 3, 3), kRed);
+    FreeImage(decoded.image);  // owned by the caller
 }
 
 // The bytes of an animated file with its last frame chunk removed (webpmux writes a single frame as
@@ -223,16 +213,16 @@ TEST_F(WebpTest, TransparentWhiteBackgroundFillsOpaqueWhiteAndOneFrameIsStillAnA
                                                 "0,255,255,255", "-loop", "0", "-o", dir.File("two.webp")}));
     const std::string path = dir.File("one.webp");
     test::WriteFile(path, WithoutLastFrame(test::ReadFile(dir.File("two.webp"))));
-    ViewerState& state = TheViewerState();
-    PixelImage canvas = LoadWebp(path, true);
+    test::Playback play(LoadWebp(path, true));
+    PixelImage canvas = play.Canvas();
     ASSERT_FALSE(canvas.IsNull());
-    EXPECT_EQ(state.frameCount, 1);
-    EXPECT_EQ(state.animationPresent, 1);
-    EXPECT_EQ(PlayCount(state), 0);
+    ASSERT_TRUE(play.Animates());
+    EXPECT_EQ(play.Source().FrameCount(), 1);
+    EXPECT_EQ(play.Source().PlayCount(), 0);
     EXPECT_EQ(At(canvas, 0, 0), 0xFFFFFFFFu);
     EXPECT_EQ(At(canvas, 3, 3), kBlue);
-    canvas = LoadWebp(path, true);
-    EXPECT_EQ(state.currentFrame, 0);
+    canvas = play.Next();
+    EXPECT_EQ(play.Frame(), 0);
     EXPECT_EQ(At(canvas, 3, 3), kBlue);
 }
 
@@ -251,11 +241,9 @@ TEST_F(WebpTest, BrokenFilesGiveNull) {
     for (const auto& [name, bytes] : cases) {
         test::WriteFile(dir.File(name + ".webp"), bytes);
         for (bool animate : {false, true}) {
-            PixelImage image = LoadWebp(dir.File(name + ".webp"), animate);
-            EXPECT_TRUE(image.IsNull()) << name << " " << animate;
-            EXPECT_EQ(TheViewerState().animationPresent, 0) << name;
-            if (!image.IsNull() && !TheViewerState().animationPresent) FreeImage(image);
-            ClearAnimation(TheViewerState());
+            test::Playback decoded(LoadWebp(dir.File(name + ".webp"), animate));
+            EXPECT_TRUE(decoded.Canvas().IsNull()) << name << " " << animate;
+            EXPECT_FALSE(decoded.Animates()) << name;
         }
     }
 }
@@ -266,45 +254,41 @@ TEST_F(WebpTest, SaveChoosesLosslessLossyAndRefusesBadQualities) {
     // that the whole image must come back exactly.
     for (std::size_t i = 3; i < source.rgba.size(); i += 4) source.rgba[i] = std::max<std::uint8_t>(source.rgba[i], 1);
     PixelImage image = ToPixels(source);
-    ViewerState& state = TheViewerState();
 
     // Lossless with alpha: dwebp gives back exactly what we wrote.
-    state.hasAlpha = 1;
-    ASSERT_EQ(SaveWebp(image, 100, dir.File("lossless.webp").c_str()), nullptr);
+    ASSERT_EQ(SaveWebp(image, 100, true, dir.File("lossless.webp").c_str()), nullptr);
     ASSERT_TRUE(test::Tool("/usr/bin/dwebp", {"-quiet", "-pam", dir.File("lossless.webp"), "-o", dir.File("l.pam")}));
     EXPECT_EQ(test::MaxChannelDifference(image, test::ReadPnm(dir.File("l.pam")), true), 0);
-    PixelImage back = LoadWebp(dir.File("lossless.webp"), false);
-    EXPECT_EQ(state.webpLossless, 1);
-    FreeImage(back);
+    DecodedImage back = LoadWebp(dir.File("lossless.webp"), false);
+    EXPECT_EQ(back.facts.webpLossless, 1);
+    FreeImage(back.image);
 
-    // Without hasAlpha the alpha bytes are not written: opaque, colours exact when lossless.
-    state.hasAlpha = 0;
-    ASSERT_EQ(SaveWebp(image, 100, dir.File("opaque.webp").c_str()), nullptr);
+    // Without alpha the alpha bytes are not written: opaque, colours exact when lossless.
+    ASSERT_EQ(SaveWebp(image, 100, false, dir.File("opaque.webp").c_str()), nullptr);
     ASSERT_TRUE(test::Tool("/usr/bin/dwebp", {"-quiet", "-pam", dir.File("opaque.webp"), "-o", dir.File("o.pam")}));
     const RgbaImage opaque = test::ReadPnm(dir.File("o.pam"));
     EXPECT_EQ(test::MaxChannelDifference(image, opaque, false), 0);
     EXPECT_EQ(opaque.At(5, 5) >> 24, 255u);
     back = LoadWebp(dir.File("opaque.webp"), false);
-    EXPECT_EQ(state.webpHasAlpha, 0);
-    FreeImage(back);
+    EXPECT_EQ(back.facts.webpHasAlpha, 0);
+    FreeImage(back.image);
 
     // Quality 0 is the encoder's default of 75: the same bytes. Lossy decodes close to the source.
-    state.hasAlpha = 0;
-    ASSERT_EQ(SaveWebp(image, 0, dir.File("q0.webp").c_str()), nullptr);
-    ASSERT_EQ(SaveWebp(image, 75, dir.File("q75.webp").c_str()), nullptr);
-    ASSERT_EQ(SaveWebp(image, 30, dir.File("q30.webp").c_str()), nullptr);
+    ASSERT_EQ(SaveWebp(image, 0, false, dir.File("q0.webp").c_str()), nullptr);
+    ASSERT_EQ(SaveWebp(image, 75, false, dir.File("q75.webp").c_str()), nullptr);
+    ASSERT_EQ(SaveWebp(image, 30, false, dir.File("q30.webp").c_str()), nullptr);
     EXPECT_EQ(test::ReadFile(dir.File("q0.webp")), test::ReadFile(dir.File("q75.webp")));
     EXPECT_NE(test::ReadFile(dir.File("q30.webp")), test::ReadFile(dir.File("q75.webp")));
     back = LoadWebp(dir.File("q0.webp"), false);
-    EXPECT_EQ(state.webpLossless, 0);
-    EXPECT_LE(test::MaxChannelDifference(back, source, false), 80);
-    FreeImage(back);
+    EXPECT_EQ(back.facts.webpLossless, 0);
+    EXPECT_LE(test::MaxChannelDifference(back.image, source, false), 80);
+    FreeImage(back.image);
 
-    EXPECT_STREQ(SaveWebp(image, 101, dir.File("bad.webp").c_str()), "Invalid config");
-    EXPECT_STREQ(SaveWebp(image, -1, dir.File("bad.webp").c_str()), "Invalid config");
+    EXPECT_STREQ(SaveWebp(image, 101, false, dir.File("bad.webp").c_str()), "Invalid config");
+    EXPECT_STREQ(SaveWebp(image, -1, false, dir.File("bad.webp").c_str()), "Invalid config");
     EXPECT_FALSE(std::filesystem::exists(dir.File("bad.webp")));
-    EXPECT_STREQ(SaveWebp(image, 80, dir.File("no/folder/x.webp").c_str()), "Could not write file");
-    EXPECT_EQ(SaveWebp(image, 80, nullptr), nullptr);  // encode only
+    EXPECT_STREQ(SaveWebp(image, 80, false, dir.File("no/folder/x.webp").c_str()), "Could not write file");
+    EXPECT_EQ(SaveWebp(image, 80, false, nullptr), nullptr);  // encode only
     FreeImage(image);
 }
 
@@ -313,12 +297,12 @@ TEST_F(WebpTest, SaveRefusesImagesBeyondTheFormatLimit) {
         PixelImage image = AllocateImage(width, height);
         ASSERT_FALSE(image.IsNull());
         std::fill(image.pixels, image.pixels + image.PixelCount(), 0xFF808080u);
-        EXPECT_STREQ(SaveWebp(image, 80, dir.File("wide.webp").c_str()), "Could not encode");
+        EXPECT_STREQ(SaveWebp(image, 80, false, dir.File("wide.webp").c_str()), "Could not encode");
         FreeImage(image);
     }
     PixelImage edge = AllocateImage(16383, 1);
     std::fill(edge.pixels, edge.pixels + edge.PixelCount(), 0xFF808080u);
-    EXPECT_EQ(SaveWebp(edge, 80, dir.File("edge.webp").c_str()), nullptr);
+    EXPECT_EQ(SaveWebp(edge, 80, false, dir.File("edge.webp").c_str()), nullptr);
     FreeImage(edge);
 }
 
@@ -326,7 +310,6 @@ TEST_F(WebpTest, SaveRefusesImagesBeyondTheFormatLimit) {
 // lossy and lossless quality, with and without alpha (and a JPEG's alpha bytes of 0), and the block is
 // taken in every case, failures included.
 TEST_F(WebpTest, TakingThePixelsWritesTheSameFile) {
-    ViewerState& state = TheViewerState();
     struct Case {
         const char* name;
         bool alpha;
@@ -341,16 +324,16 @@ TEST_F(WebpTest, TakingThePixelsWritesTheSameFile) {
         PixelImage image = ToPixels(test::MakePhotoLike(61, 37, c.alpha, 9));
         if (c.forcedAlpha < 256)
             for (std::size_t i = 0; i < image.PixelCount(); ++i) image.pixels[i] = MakePixel(image.pixels[i], c.forcedAlpha);
-        state.hasAlpha = c.alpha ? 1 : 0;
-        ASSERT_EQ(SaveWebp(image, c.quality, dir.File("copy.webp").c_str()), nullptr) << c.name;
-        ASSERT_EQ(SaveWebpTakingPixels(image, c.quality, dir.File("taken.webp").c_str()), nullptr) << c.name;
+        ASSERT_EQ(SaveWebp(image, c.quality, c.alpha, dir.File("copy.webp").c_str()), nullptr) << c.name;
+        ASSERT_EQ(SaveWebpTakingPixels(image, c.quality, c.alpha, dir.File("taken.webp").c_str()), nullptr)
+            << c.name;
         EXPECT_TRUE(image.IsNull()) << c.name;
         EXPECT_TRUE(test::ReadFile(dir.File("copy.webp")) == test::ReadFile(dir.File("taken.webp"))) << c.name;
     }
     PixelImage image = ToPixels(test::MakePhotoLike(8, 8, false, 1));
-    EXPECT_STREQ(SaveWebpTakingPixels(image, 80, dir.File("no/folder/x.webp").c_str()), "Could not write file");
+    EXPECT_STREQ(SaveWebpTakingPixels(image, 80, false, dir.File("no/folder/x.webp").c_str()),
+                 "Could not write file");
     EXPECT_TRUE(image.IsNull());
-    state.hasAlpha = 0;
 }
 
 }  // namespace

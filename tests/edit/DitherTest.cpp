@@ -1,6 +1,5 @@
 #include "Dither.h"
 #include "PixelTestImages.h"
-#include "ViewerState.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +105,6 @@ TEST(DitherTest, ErrorDiffusionKeepsTheMeanLevel) {
 }
 
 TEST(DitherTest, TheCommandHandsTheColourImageBack) {
-    TheViewerState().vectorSource = 1;
     OwnedImage image = RandomImage(6, 5, 8);
     const std::vector<Pixel> before = image.Pixels();
     Pixel* oldBlock = image.image.pixels;
@@ -117,7 +115,6 @@ TEST(DitherTest, TheCommandHandsTheColourImageBack) {
     EXPECT_EQ(undo.Pixels(), before);
     const OwnedImage expected(DitherImage(before.data(), 6, 5, DitherMethod::Stucki));
     EXPECT_EQ(image.Pixels(), expected.Pixels());
-    EXPECT_EQ(TheViewerState().vectorSource, 0);
 }
 
 }  // namespace

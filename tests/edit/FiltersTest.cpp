@@ -1,6 +1,5 @@
 #include "Filters.h"
 #include "PixelTestImages.h"
-#include "ViewerState.h"
 
 #include <gtest/gtest.h>
 
@@ -82,7 +81,6 @@ TEST(FilterCommandsTest, ConvolutionsHandTheOldBlockBack) {
     const std::pair<Filter, Kernel3x3> filters[] = {
         {Sharpen, kSharpenKernel}, {SharpenMore, kSharpenMoreKernel}, {Soften, kSoftenKernel}, {Blur, kBlurKernel}};
     for (const auto& [filter, kernel] : filters) {
-        TheViewerState().vectorSource = 1;
         OwnedImage image = RandomImage(9, 8, 77);
         const std::vector<Pixel> before = image.Pixels();
         Pixel* oldBlock = image.image.pixels;
@@ -92,7 +90,6 @@ TEST(FilterCommandsTest, ConvolutionsHandTheOldBlockBack) {
         EXPECT_EQ(undo.image.pixels, oldBlock);
         EXPECT_EQ(undo.Pixels(), before);
         EXPECT_EQ(image.Pixels(), ReferenceConvolve(kernel, undo.image));
-        EXPECT_EQ(TheViewerState().vectorSource, 0);
     }
 }
 
@@ -166,14 +163,12 @@ TEST(FilterCommandsTest, PointFiltersKeepAlphaAndSaveACopy) {
         {Grayscale, 0x00FF00FFu, 0x007F7F7Fu},  // (255 + 0 + 255) / 4 = 127
     };
     for (const auto& c : cases) {
-        TheViewerState().vectorSource = 1;
         OwnedImage image = ImageOf(1, 1, {c.in});
         const EditResult result = c.filter(image.image);
         const OwnedImage undo(result.undo);
         EXPECT_EQ(result.outcome, EditOutcome::ChangedInPlace);
         EXPECT_EQ(undo.Pixels(), std::vector<Pixel>{c.in});
         EXPECT_EQ(image.At(0, 0), c.out);
-        EXPECT_EQ(TheViewerState().vectorSource, 0);
     }
 }
 

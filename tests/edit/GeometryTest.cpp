@@ -1,6 +1,5 @@
 #include "EditTestImages.h"
 #include "Geometry.h"
-#include "ViewerState.h"
 
 #include <gtest/gtest.h>
 
@@ -66,13 +65,6 @@ TEST(RotateTest, EveryPixelLandsWhereTheRuleSaysAcrossTiles) {
                 ASSERT_EQ(got, expected) << x << "," << y << (clockwise ? " clockwise" : " counter-clockwise");
             }
     }
-}
-
-TEST(RotateTest, ClearsVectorSource) {
-    TheViewerState().vectorSource = 1;
-    OwnedImage img(2, 2, 0);
-    (void)RotateQuarterTurn(img.image, true);
-    EXPECT_EQ(TheViewerState().vectorSource, 0);
 }
 
 TEST(FlipTest, TableOfSmallCases) {

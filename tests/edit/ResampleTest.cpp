@@ -1,8 +1,7 @@
+#include "Convolve.h"
 #include "PixelTestImages.h"
 #include "Resample.h"
 #include "ResampleCommand.h"
-#include "Convolve.h"
-#include "ViewerState.h"
 
 #include <gtest/gtest.h>
 
@@ -238,12 +237,7 @@ TEST(ResampleDialogTest, RequestedSizes) {
     for (const auto& c : cases) EXPECT_EQ(RequestedSize(c.text), c.size) << '"' << c.text << '"';
 }
 
-class ResampleCommandTest : public ::testing::Test {
-protected:
-    void SetUp() override { TheViewerState().vectorSource = 1; }
-};
-
-TEST_F(ResampleCommandTest, ReplacesTheImageAndHandsBackTheOldBlock) {
+TEST(ResampleCommandTest, ReplacesTheImageAndHandsBackTheOldBlock) {
     OwnedImage image = RandomImage(40, 30, 9);
     const std::vector<Pixel> before = image.Pixels();
     Pixel* oldBlock = image.image.pixels;
@@ -256,10 +250,9 @@ TEST_F(ResampleCommandTest, ReplacesTheImageAndHandsBackTheOldBlock) {
     EXPECT_EQ(image.image.width, 20);
     EXPECT_EQ(image.image.height, 17);
     EXPECT_EQ(image.Pixels(), expected.Pixels());
-    EXPECT_EQ(TheViewerState().vectorSource, 0);
 }
 
-TEST_F(ResampleCommandTest, SharpensTheResultWhenAsked) {
+TEST(ResampleCommandTest, SharpensTheResultWhenAsked) {
     OwnedImage image = RandomImage(40, 30, 10);
     const OwnedImage nearest(ResizeNearest(image.image.pixels, 40, 30, 25, 25));
     const OwnedImage expected(Convolve3x3(kSharpenMoreKernel, nearest.image.pixels, 25, 25));
@@ -269,14 +262,13 @@ TEST_F(ResampleCommandTest, SharpensTheResultWhenAsked) {
     EXPECT_EQ(image.Pixels(), expected.Pixels());
 }
 
-TEST_F(ResampleCommandTest, AWidthOverTheLimitIsRefusedByTheResamplerButNotByTheResize) {
+TEST(ResampleCommandTest, AWidthOverTheLimitIsRefusedByTheResamplerButNotByTheResize) {
     OwnedImage image = RandomImage(2, 1, 11);
     const std::vector<Pixel> before = image.Pixels();
     const EditResult refused = ResampleCommand(image.image, {70000, 1, false, false});
     EXPECT_EQ(refused.outcome, EditOutcome::Unchanged);
     EXPECT_TRUE(refused.undo.IsNull());
     EXPECT_EQ(image.Pixels(), before);
-    EXPECT_EQ(TheViewerState().vectorSource, 1);
 
     EditResult resized = ResampleCommand(image.image, {70000, 1, true, false});
     const OwnedImage undo(resized.undo);

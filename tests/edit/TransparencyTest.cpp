@@ -1,6 +1,5 @@
 #include "EditTestImages.h"
 #include "Transparency.h"
-#include "ViewerState.h"
 
 #include <gtest/gtest.h>
 

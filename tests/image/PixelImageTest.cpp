@@ -135,12 +135,20 @@ TEST(PtrVectorTest, FreeReleasesEveryItem) {
     EXPECT_EQ(list.Capacity(), 0u);
 }
 
-class FakeSource : public AnimationSource {
+class FakeSource : public FrameAnimation {
 public:
     explicit FakeSource(bool* destroyed) : destroyed_(destroyed) {}
     ~FakeSource() override { *destroyed_ = true; }
     int FrameDelay(int index) const override { return index * 10; }
     int PlayCount() const override { return 3; }
+    AnimationKind Kind() const override { return AnimationKind::Gif; }
+    int FrameCount() const override { return 5; }
+    // Paints the frame number into the first pixel, so a test sees which frame was composed.
+    bool NextFrame(PixelImage& canvas, int& currentFrame) override {
+        currentFrame = (currentFrame + 1) % FrameCount();
+        canvas.pixels[0] = static_cast<Pixel>(currentFrame);
+        return true;
+    }
 
 private:
     bool* destroyed_;
@@ -154,12 +162,10 @@ TEST(AnimationTest, ClearAnimationResetsEverythingOnce) {
     state.animationSource = std::make_unique<FakeSource>(&destroyed);
     state.animationKind = AnimationKind::Gif;
     state.canvas = AllocateImage(4, 4);
-    state.savedCanvas = AllocateImage(4, 4);
     state.animationPresent = 1;
     state.frameCount = 5;
     state.currentFrame = 2;
     state.loopsPlayed = 1;
-    state.gifDisposal.method = 2;
     EXPECT_EQ(FrameDelay(state, 4), 40);
     EXPECT_EQ(PlayCount(state), 3);
     const int generation = state.animationGeneration;
@@ -171,13 +177,37 @@ TEST(AnimationTest, ClearAnimationResetsEverythingOnce) {
     EXPECT_EQ(state.frameCount, 0);
     EXPECT_EQ(state.currentFrame, 0);
     EXPECT_EQ(state.loopsPlayed, 0);
-    EXPECT_EQ(state.gifDisposal.method, 0);
     EXPECT_TRUE(state.canvas.IsNull());
-    EXPECT_TRUE(state.savedCanvas.IsNull());
     EXPECT_FALSE(state.gifAnimation());
     // A second clear has nothing to do: the canvas is not freed twice and the generation stays.
     ClearAnimation(state);
     EXPECT_EQ(state.animationGeneration, generation + 1);
+}
+
+TEST(AnimationTest, AStartedAnimationStepsThroughItsSourceUntilCleared) {
+    ViewerState state;
+    EXPECT_TRUE(NextAnimationFrame(state).IsNull());  // nothing runs
+    EXPECT_FALSE(AnimationFactsOf(state).Running());
+    bool destroyed = false;
+    PixelImage canvas = AllocateImage(2, 2);
+    StartAnimation(state, std::make_unique<FakeSource>(&destroyed), canvas, 0);
+    EXPECT_EQ(state.animationPresent, 1);
+    EXPECT_EQ(state.frameCount, 5);
+    const AnimationFacts facts = AnimationFactsOf(state);
+    EXPECT_EQ(facts.kind, AnimationKind::Gif);
+    EXPECT_EQ(facts.frameCount, 5);
+    EXPECT_EQ(facts.source->TotalDurationMs(), 0 + 10 + 20 + 30 + 40);
+    // Each step is the source's next frame on the same canvas, and the counter follows it round.
+    for (int expected : {1, 2, 3, 4, 0, 1}) {
+        const PixelImage frame = NextAnimationFrame(state);
+        ASSERT_EQ(frame.pixels, canvas.pixels);
+        EXPECT_EQ(frame.pixels[0], static_cast<Pixel>(expected));
+        EXPECT_EQ(state.currentFrame, expected);
+    }
+    // Starting another ends this one: its source is released and its canvas freed (ASan checks it).
+    StartAnimation(state, std::make_unique<FakeSource>(&destroyed), AllocateImage(3, 3), 0);
+    EXPECT_TRUE(destroyed);
+    ClearAnimation(state);
 }
 
 }  // namespace

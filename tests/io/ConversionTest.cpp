@@ -98,45 +98,43 @@ TEST(SaveDecision, WritesByExtensionAndReportsTheTexts) {
     (void)Settings();
     DeleteSettingValue(kViewerSettingsKey, "WebpQuality");
     test::TempDir dir;
-    ViewerState& state = TheViewerState();
-    state.hasAlpha = 0;
     PixelImage image = Numbered(20, 10);
 
-    EXPECT_EQ(SaveImageAs(image, dir.File("a.webp"), 2), nullptr);
-    PixelImage back = LoadWebp(dir.File("a.webp"), false);
-    EXPECT_EQ(state.webpLossless, 1);  // entry 2 is lossless
-    FreeImage(back);
-    EXPECT_EQ(SaveImageAs(image, dir.File("b.WEBP"), 1), nullptr);
+    EXPECT_EQ(SaveImageAs(image, false, dir.File("a.webp"), 2), nullptr);
+    DecodedImage back = LoadWebp(dir.File("a.webp"), false);
+    EXPECT_EQ(back.facts.webpLossless, 1);  // entry 2 is lossless
+    FreeImage(back.image);
+    EXPECT_EQ(SaveImageAs(image, false, dir.File("b.WEBP"), 1), nullptr);
     back = LoadWebp(dir.File("b.WEBP"), false);
-    EXPECT_EQ(state.webpLossless, 0);
-    FreeImage(back);
+    EXPECT_EQ(back.facts.webpLossless, 0);
+    FreeImage(back.image);
 
-    EXPECT_EQ(SaveImageAs(image, dir.File("c.png"), 2), nullptr);
+    EXPECT_EQ(SaveImageAs(image, false, dir.File("c.png"), 2), nullptr);
     back = LoadPng(dir.File("c.png"));
-    EXPECT_EQ(state.pngColourType, 2);
-    FreeImage(back);
-    EXPECT_EQ(SaveImageAs(image, dir.File("d.jpeg"), 1), nullptr);
-    EXPECT_STREQ(SaveImageAs(image, dir.File("e.unknown"), 1), kUnknownExtensionMessage);
+    EXPECT_EQ(back.facts.pngColourType, 2);
+    FreeImage(back.image);
+    EXPECT_EQ(SaveImageAs(image, false, dir.File("d.jpeg"), 1), nullptr);
+    EXPECT_STREQ(SaveImageAs(image, false, dir.File("e.unknown"), 1), kUnknownExtensionMessage);
     EXPECT_FALSE(std::filesystem::exists(dir.File("e.unknown")));
 
     PixelImage wide = Numbered(256, 10);
-    EXPECT_STREQ(SaveImageAs(wide, dir.File("f.ico"), 4), kIconTooBigMessage);
+    EXPECT_STREQ(SaveImageAs(wide, false, dir.File("f.ico"), 4), kIconTooBigMessage);
     EXPECT_FALSE(std::filesystem::exists(dir.File("f.ico")));
     FreeImage(wide);
 
     // A failed write leaves nothing behind, and an old file as it was.
     ASSERT_TRUE(WriteSettingInt("WebpQuality", 150));
-    EXPECT_STREQ(SaveImageAs(image, dir.File("g.webp"), 1), "Invalid config");
+    EXPECT_STREQ(SaveImageAs(image, false, dir.File("g.webp"), 1), "Invalid config");
     EXPECT_FALSE(std::filesystem::exists(dir.File("g.webp")));
     test::WriteFile(dir.File("old.webp"), "old");
-    EXPECT_STREQ(SaveImageAs(image, dir.File("old.webp"), 1), "Invalid config");
+    EXPECT_STREQ(SaveImageAs(image, false, dir.File("old.webp"), 1), "Invalid config");
     EXPECT_EQ(test::ReadFile(dir.File("old.webp")), "old");
     DeleteSettingValue(kViewerSettingsKey, "WebpQuality");
 
     // The extension is the file name's: "my.photos/picture" has none and is refused.
     std::filesystem::create_directory(dir.File("my.photos"));
-    EXPECT_STREQ(SaveImageAs(image, dir.File("my.photos/picture"), 1), kUnknownExtensionMessage);
-    EXPECT_EQ(SaveImageAs(image, dir.File("my.photos/picture.png"), 1), nullptr);
+    EXPECT_STREQ(SaveImageAs(image, false, dir.File("my.photos/picture"), 1), kUnknownExtensionMessage);
+    EXPECT_EQ(SaveImageAs(image, false, dir.File("my.photos/picture.png"), 1), nullptr);
     for (const std::string& name : test::FilesIn(dir.path())) EXPECT_NE(name.front(), '.') << name;
     FreeImage(image);
 }
@@ -181,16 +179,11 @@ TEST(ConvertFile, ReasonsForWritingNothing) {
 class Dispatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        ClearAnimation(TheViewerState());
-        TheViewerState().ClearLoadFlags();
         image_ = Numbered(6, 4);
         ASSERT_EQ(SavePng(image_, 100, dir.File("png.png")), nullptr);
         ASSERT_EQ(SaveJpeg(image_, 90, dir.File("jpeg.jpg")), nullptr);
     }
-    void TearDown() override {
-        ClearAnimation(TheViewerState());
-        FreeImage(image_);
-    }
+    void TearDown() override { FreeImage(image_); }
     void Copy(const std::string& from, const std::string& to) {
         std::filesystem::copy_file(dir.File(from), dir.File(to), std::filesystem::copy_options::overwrite_existing);
     }
@@ -201,17 +194,16 @@ protected:
 TEST_F(Dispatch, ContentWinsOverAWrongExtension) {
     Copy("png.png", "photo.jpg");
     Copy("jpeg.jpg", "x.webp");
-    PixelImage image = LoadImageFile(dir.File("photo.jpg"));
-    ASSERT_FALSE(image.IsNull());
-    EXPECT_EQ(TheViewerState().pngColourType, 2);
-    EXPECT_EQ(image.pixels[7] & 0xFFFFFF, 7u);
-    FreeImage(image);
+    DecodedImage decoded = LoadImageFile(dir.File("photo.jpg"));
+    ASSERT_FALSE(decoded.IsNull());
+    EXPECT_EQ(decoded.facts.pngColourType, 2);
+    EXPECT_EQ(decoded.image.pixels[7] & 0xFFFFFF, 7u);
+    FreeImage(decoded.image);
 
-    TheViewerState().jpegColourSpace = 0;
-    image = LoadImageFile(dir.File("x.webp"));
-    ASSERT_FALSE(image.IsNull());
-    EXPECT_EQ(TheViewerState().jpegColourSpace, 3);
-    FreeImage(image);
+    decoded = LoadImageFile(dir.File("x.webp"));
+    ASSERT_FALSE(decoded.IsNull());
+    EXPECT_EQ(decoded.facts.jpegColourSpace, 3);
+    FreeImage(decoded.image);
 
     ViewLoadHooks hooks;
     bool jpegMetadata = false;
@@ -219,25 +211,22 @@ TEST_F(Dispatch, ContentWinsOverAWrongExtension) {
     ViewLoadResult result = LoadViewFile(dir.File("x.webp"), hooks);
     EXPECT_EQ(result.code, -2);
     EXPECT_TRUE(jpegMetadata);
-    ASSERT_FALSE(result.image.IsNull());
-    FreeImage(result.image);
+    ASSERT_FALSE(result.decoded.image.IsNull());
+    FreeImage(result.decoded.image);
 }
 
 TEST_F(Dispatch, ViewMatchesOnlyLowerCaseExtensions) {
     Copy("jpeg.jpg", "PHOTO.JPG");
-    ViewerState& state = TheViewerState();
-    state.ClearLoadFlags();
-    PixelImage image = LoadImageFile(dir.File("PHOTO.JPG"));
-    ASSERT_FALSE(image.IsNull());
-    EXPECT_EQ(state.nativeDecode, 1);  // our JPEG decoder
-    FreeImage(image);
+    DecodedImage decoded = LoadImageFile(dir.File("PHOTO.JPG"));
+    ASSERT_FALSE(decoded.IsNull());
+    EXPECT_EQ(decoded.facts.nativeDecode, 1);  // our JPEG decoder
+    FreeImage(decoded.image);
 
     // The view finds no decoder of its own for ".JPG": whatever reads it, it is not the JPEG decoder.
-    state.ClearLoadFlags();
     ViewLoadResult result = LoadViewFile(dir.File("PHOTO.JPG"), ViewLoadHooks{});
     EXPECT_EQ(result.code, 2);
-    EXPECT_EQ(state.nativeDecode, 0);
-    FreeImage(result.image);
+    EXPECT_FALSE(DecodeFacts::IsSet(result.decoded.facts.nativeDecode));
+    FreeImage(result.decoded.image);
 }
 
 TEST_F(Dispatch, NothingToReadGivesNull) {
@@ -245,10 +234,10 @@ TEST_F(Dispatch, NothingToReadGivesNull) {
     test::WriteFile(dir.File("garbage.png"), std::string(200, '\x07'));
     test::WriteFile(dir.File("short.webp"), "RIFF\x01");
     for (const char* name : {"empty.png", "garbage.png", "short.webp", "missing.jpg"}) {
-        PixelImage image = LoadImageFile(dir.File(name));
+        PixelImage image = LoadImageFile(dir.File(name)).TakeImage();
         EXPECT_TRUE(image.IsNull()) << name;
         ViewLoadResult result = LoadViewFile(dir.File(name), ViewLoadHooks{});
-        EXPECT_TRUE(result.image.IsNull()) << name;
+        EXPECT_TRUE(result.decoded.image.IsNull()) << name;
         EXPECT_TRUE(result.systemBitmap.isNull()) << name;
     }
     ViewLoadResult result = LoadViewFile(dir.File("empty.png"), ViewLoadHooks{});
@@ -274,7 +263,7 @@ TEST_F(Dispatch, SystemDecodedFileAt100PercentStillResetsTheMetadata) {
     ASSERT_FALSE(result.systemBitmap.isNull());  // shown as the system decoded it
     EXPECT_EQ(calls, 1);                         // and the previous file's record was cleared
     EXPECT_FALSE(jpegMetadata);
-    FreeImage(result.image);
+    FreeImage(result.decoded.image);
 }
 
 // Only regular files reach a decoder, in both dispatchers.
@@ -284,7 +273,7 @@ TEST_F(Dispatch, FoldersAndFifosGiveNull) {
     for (const char* name : {"folder.gif", "pipe.jpg"}) {
         EXPECT_TRUE(LoadImageFile(dir.File(name)).IsNull()) << name;
         const ViewLoadResult result = LoadViewFile(dir.File(name), ViewLoadHooks{});
-        EXPECT_TRUE(result.image.IsNull()) << name;
+        EXPECT_TRUE(result.decoded.image.IsNull()) << name;
         EXPECT_EQ(result.code, kTypeUnreadable) << name;
     }
 }
@@ -306,9 +295,9 @@ TEST_F(Dispatch, DamagedJpegGoesToNoFallbackButCmykDoes) {
     FreeImage(direct);
     for (const char* name : {"many.jpg", "many.webp"}) {
         EXPECT_TRUE(LoadImageFile(dir.File(name)).IsNull()) << name;
-        EXPECT_TRUE(LoadViewFile(dir.File(name), ViewLoadHooks{}).image.IsNull()) << name;
+        EXPECT_TRUE(LoadViewFile(dir.File(name), ViewLoadHooks{}).decoded.IsNull()) << name;
     }
-    PixelImage cmyk = LoadImageFile(dir.File("cmyk.jpg"));
+    PixelImage cmyk = LoadImageFile(dir.File("cmyk.jpg")).TakeImage();
     EXPECT_FALSE(cmyk.IsNull());
     FreeImage(cmyk);
 }
@@ -321,13 +310,40 @@ TEST_F(Dispatch, DrawnLinesGoIntoTheFirstImageOnly) {
     hooks.drawLines = &numbers;
     hooks.drawLine = [&](PixelImage&, int x1, int y1, int x2, int y2) { lines.push_back({x1, y1, x2, y2}); };
     ViewLoadResult result = LoadViewFile(dir.File("png.png"), hooks);
-    ASSERT_FALSE(result.image.IsNull());
+    ASSERT_FALSE(result.decoded.image.IsNull());
     EXPECT_EQ(lines, (std::vector<std::array<int, 4>>{{1, 2, 3, 4}, {3, 4, 5, 6}}));
     EXPECT_EQ(numbers.Count(), 0u);
-    FreeImage(result.image);
+    FreeImage(result.decoded.image);
     result = LoadViewFile(dir.File("png.png"), hooks);
     EXPECT_EQ(lines.size(), 2u);
-    FreeImage(result.image);
+    FreeImage(result.decoded.image);
+}
+
+// A drawing is recorded as one (its pixels are rendered again at each display size) by both
+// dispatchers, until lines are drawn into it.
+TEST_F(Dispatch, ADrawingIsAVectorSourceUntilLinesAreDrawnIntoIt) {
+    test::WriteFile(dir.File("d.svg"), R"(<svg xmlns="http://www.w3.org/2000/svg" width="8" height="6"/>)");
+    DecodedImage decoded = LoadImageFile(dir.File("d.svg"));
+    ASSERT_FALSE(decoded.IsNull());
+    EXPECT_EQ(decoded.facts.vectorSource, 1);
+    FreeImage(decoded.image);
+    ViewLoadResult shown = LoadViewFile(dir.File("d.svg"), ViewLoadHooks{});
+    EXPECT_EQ(shown.decoded.facts.vectorSource, 1);
+    FreeImage(shown.decoded.image);
+
+    PtrVector numbers;
+    for (int n : {0, 0, 5, 5}) ASSERT_TRUE(numbers.Append(n));
+    ViewLoadHooks hooks;
+    hooks.drawLines = &numbers;
+    hooks.drawLine = [](PixelImage&, int, int, int, int) {};
+    shown = LoadViewFile(dir.File("d.svg"), hooks);
+    ASSERT_FALSE(shown.decoded.IsNull());
+    EXPECT_EQ(shown.decoded.facts.vectorSource, 0);
+    FreeImage(shown.decoded.image);
+
+    decoded = LoadImageFile(dir.File("png.png"));
+    EXPECT_FALSE(DecodeFacts::IsSet(decoded.facts.vectorSource));
+    FreeImage(decoded.image);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "PropertiesReport.h"
 #include "TestSupport.h"
 #include "ValueNames.h"
+#include "ViewerState.h"
 
 #include <gtest/gtest.h>
 #include <turbojpeg.h>
@@ -33,16 +34,19 @@ TEST(PropertiesReport, ClipboardImageHasOnlySizeAndColours) {
     in.width = 10;
     in.height = 20;
     in.distinctColours = 7;
-    EXPECT_EQ(BuildPropertiesReport(in, state).text, "Width: 10\r\nHeight: 20\r\nUnique Colours: 7\r\n");
+    EXPECT_EQ(BuildPropertiesReport(in, state, state.exif, AnimationFactsOf(state)).text,
+              "Width: 10\r\nHeight: 20\r\nUnique Colours: 7\r\n");
     state.animationPresent = 1;  // colours are not counted while animating
-    EXPECT_EQ(BuildPropertiesReport(in, state).text, "Width: 10\r\nHeight: 20\r\n");
+    EXPECT_EQ(BuildPropertiesReport(in, state, state.exif, AnimationFactsOf(state)).text,
+              "Width: 10\r\nHeight: 20\r\n");
 }
 
 TEST(PropertiesReport, JpegWithCommentOnly) {
     ViewerState state;
     std::strcpy(state.exif.Comments, "hello");
     state.exif.Orientation = 6;  // ignored: not an EXIF file
-    const PropertiesReport r = BuildPropertiesReport(JpegInputs(100, 100, 7500), state);
+    const PropertiesReport r =
+        BuildPropertiesReport(JpegInputs(100, 100, 7500), state, state.exif, AnimationFactsOf(state));
     EXPECT_EQ(r.text,
               "Width: 100\r\nHeight: 100\r\nIs File: True\r\nFile Size: 7500\r\nFile Type: JPG\r\n"
               "Compression Ratio: 25.0%\r\nComments: hello\r\n");
@@ -82,7 +86,8 @@ TEST(PropertiesReport, FullExifReport) {
     e.GpsLongitude[0] = 0; e.GpsLongitude[1] = 7; e.GpsLongitude[2] = 36;
     e.GpsAltitudeRef = 1;
     e.GpsAltitude = 12;
-    const PropertiesReport r = BuildPropertiesReport(JpegInputs(100, 100, 7500), state);
+    const PropertiesReport r =
+        BuildPropertiesReport(JpegInputs(100, 100, 7500), state, state.exif, AnimationFactsOf(state));
     const std::string link = "https://www.google.com/maps?q=51%2030.500N%200%207.600W\r\n";
     EXPECT_EQ(r.text,
               "Width: 100\r\nHeight: 100\r\nIs File: True\r\nFile Size: 7500\r\nFile Type: JPG\r\n"
@@ -111,7 +116,8 @@ TEST(PropertiesReport, ExifLineConditions) {
     e.SubjectDistance = 1.5f;
     std::strcpy(e.GpsLatitudeRef, "S");
     e.GpsLatitude[0] = 10;
-    const PropertiesReport r = BuildPropertiesReport(JpegInputs(1, 1, 100), state);
+    const PropertiesReport r =
+        BuildPropertiesReport(JpegInputs(1, 1, 100), state, state.exif, AnimationFactsOf(state));
     EXPECT_FALSE(Contains(r.text, "Compression Ratio"));  // one pixel
     EXPECT_FALSE(Contains(r.text, "Time Taken"));
     EXPECT_FALSE(Contains(r.text, "Sensing Method"));
@@ -221,7 +227,9 @@ TEST(PropertiesReport, OtherFormats) {
         c.setUp(state, in);
         const std::string head = std::string("Width: 100\r\nHeight: 100\r\nIs File: True\r\nFile Size: 4000\r\nFile Type: ") +
                                  c.typeName + "\r\n";
-        EXPECT_EQ(BuildPropertiesReport(in, state).text, head + c.expectedTail) << c.name;
+        EXPECT_EQ(BuildPropertiesReport(in, state, state.exif, AnimationFactsOf(state)).text,
+                  head + c.expectedTail)
+            << c.name;
     }
 }
 
@@ -242,7 +250,7 @@ TEST(PropertiesReport, FileFactsReadTheMetadataAgain) {
     ViewerState state;
     std::strcpy(state.exif.CameraMake, "stale");
     PropertiesInputs in;
-    ReadFileFacts(path, false, in, state);
+    ReadFileFacts(path, false, in, state.exif);
     EXPECT_TRUE(in.isFile);
     EXPECT_EQ(in.typeCode, kTypeJpeg);
     EXPECT_EQ(in.typeName, "JPG");
@@ -250,10 +258,10 @@ TEST(PropertiesReport, FileFactsReadTheMetadataAgain) {
     EXPECT_STREQ(state.exif.CameraMake, "");
     EXPECT_STREQ(state.exif.Comments, "note");
     PropertiesInputs clip;
-    ReadFileFacts(path, true, clip, state);
+    ReadFileFacts(path, true, clip, state.exif);
     EXPECT_FALSE(clip.isFile);
     PropertiesInputs missing;
-    ReadFileFacts(dir.File("missing.jpg"), false, missing, state);
+    ReadFileFacts(dir.File("missing.jpg"), false, missing, state.exif);
     EXPECT_FALSE(missing.isFile);
 }
 

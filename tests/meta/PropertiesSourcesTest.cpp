@@ -72,7 +72,8 @@ TEST_F(PropertiesSourcesTest, GifCommentColourTableAndPlayTime) {
     const std::string path = dir.File("a.gif");
     // 10 and 25 hundredths, then a frame without a control extension, which plays for 100 ms.
     WriteFile(path, Gif("made here", {10, 25, -1}));
-    const PropertiesInputs in = GatherPropertiesInputs(shown, path, false, state);
+    const PropertiesInputs in =
+        GatherPropertiesInputs(shown, path, false, state.exif, AnimationFactsOf(state));
     ASSERT_TRUE(in.isFile);
     EXPECT_EQ(in.typeCode, kTypeGif);
     EXPECT_TRUE(in.gifHasComment);
@@ -81,7 +82,8 @@ TEST_F(PropertiesSourcesTest, GifCommentColourTableAndPlayTime) {
     EXPECT_DOUBLE_EQ(in.animationDurationMs, 100 + 250 + 100);
 
     WriteFile(path, Gif("", {5}));
-    const PropertiesInputs plain = GatherPropertiesInputs(shown, path, false, state);
+    const PropertiesInputs plain =
+        GatherPropertiesInputs(shown, path, false, state.exif, AnimationFactsOf(state));
     EXPECT_FALSE(plain.gifHasComment);
     EXPECT_DOUBLE_EQ(plain.animationDurationMs, 50);
 }
@@ -89,7 +91,8 @@ TEST_F(PropertiesSourcesTest, GifCommentColourTableAndPlayTime) {
 TEST_F(PropertiesSourcesTest, BmpAndIconHeaders) {
     const std::string bmp = dir.File("a.bmp");
     WriteFile(bmp, BmpHeaders(1, 8, 1, 16));
-    const PropertiesInputs in = GatherPropertiesInputs(shown, bmp, false, state);
+    const PropertiesInputs in =
+        GatherPropertiesInputs(shown, bmp, false, state.exif, AnimationFactsOf(state));
     ASSERT_TRUE(in.bmp.present);
     EXPECT_EQ(in.bmp.bitPlanes, 1);
     EXPECT_EQ(in.bmp.bitDepth, 8);
@@ -97,13 +100,14 @@ TEST_F(PropertiesSourcesTest, BmpAndIconHeaders) {
     EXPECT_EQ(in.bmp.coloursUsed, 16);
 
     WriteFile(bmp, "BM too short");
-    EXPECT_FALSE(GatherPropertiesInputs(shown, bmp, false, state).bmp.present);
+    EXPECT_FALSE(GatherPropertiesInputs(shown, bmp, false, state.exif, AnimationFactsOf(state)).bmp.present);
 
     const std::string ico = dir.File("a.ico");
     ASSERT_EQ(test::RunProgram("/usr/bin/convert",
                                {"-size", "32x32", "xc:red", "-define", "icon:auto-resize=32,16", ico}),
               0);
-    const PropertiesInputs icon = GatherPropertiesInputs(shown, ico, false, state);
+    const PropertiesInputs icon =
+        GatherPropertiesInputs(shown, ico, false, state.exif, AnimationFactsOf(state));
     ASSERT_TRUE(icon.icon.present);
     EXPECT_EQ(icon.icon.iconCount, 2);
     EXPECT_EQ(icon.icon.bitPlanes, 1);
@@ -133,8 +137,9 @@ TEST_F(PropertiesSourcesTest, TheEmbeddedProfileIsNamedAndADamagedOneSaidSo) {
           Case{"tagged.webp", "Profile: Compatible with Adobe RGB (1998)\r\n"},
           Case{"damaged.jpg", "Profile: damaged, not applied\r\n"}, Case{"plain.png", nullptr}}) {
         SCOPED_TRACE(c.file);
-        const PropertiesInputs in = GatherPropertiesInputs(shown, dir.File(c.file), false, state);
-        const std::string text = BuildPropertiesReport(in, state).text;
+        const PropertiesInputs in =
+            GatherPropertiesInputs(shown, dir.File(c.file), false, state.exif, AnimationFactsOf(state));
+        const std::string text = BuildPropertiesReport(in, state, state.exif, AnimationFactsOf(state)).text;
         if (c.line) {
             EXPECT_NE(text.find(c.line), std::string::npos) << text;
         } else {
@@ -146,24 +151,33 @@ TEST_F(PropertiesSourcesTest, TheEmbeddedProfileIsNamedAndADamagedOneSaidSo) {
 
 TEST_F(PropertiesSourcesTest, ImageFactsWithoutAFile) {
     // A pasted image has no file lines, whatever its name would find on disk.
-    const PropertiesInputs pasted = GatherPropertiesInputs(shown, "Clipboard", true, state);
+    const PropertiesInputs pasted =
+        GatherPropertiesInputs(shown, "Clipboard", true, state.exif, AnimationFactsOf(state));
     EXPECT_FALSE(pasted.isFile);
     EXPECT_EQ(pasted.width, 3u);
     EXPECT_EQ(pasted.height, 2u);
     EXPECT_EQ(pasted.distinctColours, 4u);
-    EXPECT_FALSE(GatherPropertiesInputs(shown, dir.File("missing.png"), false, state).isFile);
+    EXPECT_FALSE(
+        GatherPropertiesInputs(shown, dir.File("missing.png"), false, state.exif, AnimationFactsOf(state))
+            .isFile);
     // Nothing decoded: no size, no colours.
-    const PropertiesInputs none = GatherPropertiesInputs(PixelImage{}, dir.File("missing.png"), false, state);
+    const PropertiesInputs none = GatherPropertiesInputs(PixelImage{}, dir.File("missing.png"), false,
+                                                         state.exif, AnimationFactsOf(state));
     EXPECT_EQ(none.width, 0u);
     EXPECT_EQ(none.distinctColours, 0u);
     // The colours of a running animation's frame are not counted.
     state.animationPresent = 1;
-    EXPECT_EQ(GatherPropertiesInputs(shown, "Clipboard", true, state).distinctColours, 0u);
+    EXPECT_EQ(
+        GatherPropertiesInputs(shown, "Clipboard", true, state.exif, AnimationFactsOf(state)).distinctColours,
+        0u);
     state.animationPresent = 0;
 }
 
-class FakeVideo final : public AnimationSource, public VideoFacts {
+class FakeVideo final : public FrameAnimation, public VideoFacts {
 public:
+    AnimationKind Kind() const override { return AnimationKind::Video; }
+    int FrameCount() const override { return 0; }
+    bool NextFrame(PixelImage&, int&) override { return false; }
     int FrameDelay(int) const override { return 40; }
     int PlayCount() const override { return 0; }
     bool HasAudio() const override { return true; }
@@ -174,14 +188,16 @@ public:
 TEST_F(PropertiesSourcesTest, VideoFactsComeFromTheRunningSource) {
     const std::string path = dir.File("a.mp4");
     WriteFile(path, std::string("\0\0\0\x18", 4) + "ftypmp42" + std::string(16, '\0'));
-    EXPECT_FALSE(GatherPropertiesInputs(shown, path, false, state).videoHasAudio);  // no source yet
+    EXPECT_FALSE(GatherPropertiesInputs(shown, path, false, state.exif, AnimationFactsOf(state))
+                     .videoHasAudio);  // no source yet
     {
         std::lock_guard guard(state.lock);
         state.animationSource = std::make_unique<FakeVideo>();
         state.animationKind = AnimationKind::Video;
         state.animationPresent = 1;
     }
-    const PropertiesInputs in = GatherPropertiesInputs(shown, path, false, state);
+    const PropertiesInputs in =
+        GatherPropertiesInputs(shown, path, false, state.exif, AnimationFactsOf(state));
     EXPECT_EQ(in.typeCode, kTypeVideo);
     EXPECT_TRUE(in.videoHasAudio);
     EXPECT_EQ(in.videoFrameRateHundredths, 2500);

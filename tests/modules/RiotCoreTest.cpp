@@ -7,7 +7,6 @@
 #include "PngCodec.h"
 #include "RiotExport.h"
 #include "TestSupport.h"
-#include "ViewerState.h"
 #include "WebpCodec.h"
 
 #include <gtest/gtest.h>
@@ -128,7 +127,6 @@ TEST(OptimiserEncoding, TheSameBytesAsTheViewersSave) {
     for (Pixel& p : pixels) p |= 0xFF000000u;  // what the module holds: opaque pixels
     const PixelImage image{pixels.data(), 64, 48};
     test::TempDir dir;
-    TheViewerState().hasAlpha = 0;
     struct Case {
         OptimiserFormat format;
         int quality;
@@ -139,8 +137,8 @@ TEST(OptimiserEncoding, TheSameBytesAsTheViewersSave) {
         {OptimiserFormat::Jpeg, 90, dir.File("c.jpg")},
         {OptimiserFormat::Png, 0, dir.File("d.png")},
     };
-    ASSERT_EQ(SaveWebp(image, 80, cases[0].saved.c_str()), nullptr);
-    ASSERT_EQ(SaveWebp(image, 100, cases[1].saved.c_str()), nullptr);
+    ASSERT_EQ(SaveWebp(image, 80, false, cases[0].saved.c_str()), nullptr);
+    ASSERT_EQ(SaveWebp(image, 100, false, cases[1].saved.c_str()), nullptr);
     ASSERT_EQ(SaveJpeg(image, 90, cases[2].saved), nullptr);
     ASSERT_EQ(SavePng(image, 0, cases[3].saved), nullptr);
     for (const Case& c : cases) {

@@ -405,7 +405,7 @@ TEST_F(PluginFormats, AvifGoesThroughThePluginBeforeAvifdec) {
     REQUIRE_TOOL("/usr/bin/avifenc");
     // A rotation box tells the two routes apart: avifdec writes the stored picture, a plug-in turns it.
     ASSERT_TRUE(test::Tool("/usr/bin/avifenc", {"--irot", "1", Source("s.png", 48, 30, false), File("x.avif")}));
-    PixelImage image = LoadImageFile(File("x.avif"));
+    PixelImage image = LoadImageFile(File("x.avif")).TakeImage();
     if (test::HasPlugin("avif")) {
         ASSERT_FALSE(image.IsNull());
         EXPECT_EQ(image.width, 30);
@@ -416,7 +416,7 @@ TEST_F(PluginFormats, AvifGoesThroughThePluginBeforeAvifdec) {
     FreeImage(image);
     // A file the plug-in cannot read still goes on to avifdec and the later fallbacks without harm.
     test::WriteFile(File("broken.avif"), std::string("\0\0\0\x18" "ftypavif", 12) + std::string(100, '\x01'));
-    image = LoadImageFile(File("broken.avif"));
+    image = LoadImageFile(File("broken.avif")).TakeImage();
     EXPECT_TRUE(image.IsNull());
     FreeImage(image);
 }
@@ -428,15 +428,15 @@ TEST_F(PluginFormats, FtypStillImagesReachTheirPluginInBothDispatchers) {
     ASSERT_TRUE(test::Tool("/usr/bin/heif-enc", {Source("s.png", 40, 30, false), "-o", File("photo.HEIC")}));
     PixelImage reference = LoadWithPlugin(File("photo.HEIC"));
     ASSERT_FALSE(reference.IsNull());
-    PixelImage image = LoadImageFile(File("photo.HEIC"));
+    PixelImage image = LoadImageFile(File("photo.HEIC")).TakeImage();
     ASSERT_FALSE(image.IsNull());
     EXPECT_EQ(std::memcmp(image.pixels, reference.pixels, reference.PixelCount() * 4), 0);
     FreeImage(image);
     ViewLoadResult shown = LoadViewFile(File("photo.HEIC"), ViewLoadHooks{});
-    ASSERT_FALSE(shown.image.IsNull());
+    ASSERT_FALSE(shown.decoded.IsNull());
     EXPECT_EQ(shown.code, -kTypeVideo);
-    EXPECT_EQ(std::memcmp(shown.image.pixels, reference.pixels, reference.PixelCount() * 4), 0);
-    FreeImage(shown.image);
+    EXPECT_EQ(std::memcmp(shown.decoded.image.pixels, reference.pixels, reference.PixelCount() * 4), 0);
+    FreeImage(shown.decoded.image);
     FreeImage(reference);
 }
 
@@ -462,7 +462,7 @@ TEST_F(PluginFormats, ConversionPassesQualityAndLosslessToThePlugin) {
     ASSERT_TRUE(ConvertFile(png, File("lossless.jxl"), true, 0, false, -1, -1, -1, -1).written);
     ASSERT_TRUE(test::Tool("/usr/bin/djxl", {File("lossless.jxl"), File("lossless.png"), "--quiet"}));
     // The viewer's own reading of the PNG is what the conversion wrote.
-    PixelImage loaded = LoadImageFile(png);
+    PixelImage loaded = LoadImageFile(png).TakeImage();
     ASSERT_FALSE(loaded.IsNull());
     EXPECT_EQ(Difference(loaded, File("lossless.png")), 0);
     FreeImage(loaded);

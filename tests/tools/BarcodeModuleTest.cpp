@@ -35,7 +35,7 @@ protected:
 
     // Reads a PNG the way the viewer holds it.
     PixelImage Load(const std::string& path) {
-        PixelImage image = LoadPng(path);
+        PixelImage image = LoadPng(path).image;
         EXPECT_FALSE(image.IsNull()) << path;
         return image;
     }

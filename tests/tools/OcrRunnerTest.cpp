@@ -108,7 +108,7 @@ TEST_F(OcrRunnerTest, RunsWithTheImageAndTheOutputBaseInAPrivateFolder) {
     EXPECT_TRUE(TemporaryFolderIsEmpty());
 
     // The image tesseract saw: the selection clipped to the image, 10 x 8 from the top-left corner.
-    PixelImage seen = LoadPng(standIn.ImageCopy());
+    PixelImage seen = LoadPng(standIn.ImageCopy()).image;
     ASSERT_FALSE(seen.IsNull());
     EXPECT_EQ(seen.width, 10);
     EXPECT_EQ(seen.height, 8);
@@ -180,7 +180,7 @@ TEST_F(OcrRunnerTest, RealTesseractReadsARenderedLine) {
     ASSERT_TRUE(test::Tool("/usr/bin/convert",
                            {"-background", "white", "-fill", "black", "-font", font, "-pointsize", "40",
                             "-bordercolor", "white", "-border", "20", "label:Brivel reads this line", line}));
-    PixelImage image = LoadPng(line);
+    PixelImage image = LoadPng(line).image;
     ASSERT_FALSE(image.IsNull());
     OcrJob job;
     ASSERT_EQ(job.Prepare(image, std::nullopt, kDefaultTesseract), OcrJob::Stage::Ready);

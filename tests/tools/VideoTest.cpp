@@ -107,10 +107,15 @@ protected:
     }
     void TearDown() override { ClearAnimation(state); }
 
+    // Opens the video as the view does: its facts recorded, and as the running animation when it plays.
     PixelImage Open(const std::string& path, bool animate = true) {
-        return OpenOrNextVideoFrame(Module(), state, path, animate);
+        DecodedImage decoded = OpenVideo(Module(), path, animate);
+        state.TakeWritten(decoded.facts);
+        if (decoded.animation)
+            StartAnimation(state, std::move(decoded.animation), decoded.image, decoded.frame);
+        return decoded.image;
     }
-    PixelImage Next(const std::string& path) { return OpenOrNextVideoFrame(Module(), state, path, true); }
+    PixelImage Next(const std::string&) { return NextAnimationFrame(state); }
 
     test::TempDir dir;
     ViewerState state;

@@ -76,7 +76,7 @@ private:
 };
 
 // The delays and play count a decoder would report.
-class ScriptedSource final : public AnimationSource {
+class ScriptedSource final : public FrameAnimation {
 public:
     ScriptedSource(std::vector<int> delays, int plays) : delays_(std::move(delays)), plays_(plays) {}
     [[nodiscard]] int FrameDelay(int index) const override {
@@ -85,6 +85,10 @@ public:
                    : 100;
     }
     [[nodiscard]] int PlayCount() const override { return plays_; }
+    // The clock only reads the timing; frames are never composed here.
+    [[nodiscard]] AnimationKind Kind() const override { return AnimationKind::Gif; }
+    [[nodiscard]] int FrameCount() const override { return static_cast<int>(delays_.size()); }
+    bool NextFrame(PixelImage&, int&) override { return false; }
 
 private:
     std::vector<int> delays_;
@@ -92,7 +96,7 @@ private:
 };
 
 // What the decoders do when a file with several frames is loaded, then what the loader does.
-void StartAnimation(ViewerState& state, const std::vector<int>& delays, int plays) {
+void StartScriptedAnimation(ViewerState& state, const std::vector<int>& delays, int plays) {
     {
         std::lock_guard guard(state.lock);
         state.animationSource = std::make_unique<ScriptedSource>(delays, plays);
@@ -146,7 +150,7 @@ public:
     explicit ClockRun(const ClockCase& c) : case_(c), time_(state_.animationSignal) {}
 
     std::vector<Post> Play() {
-        StartAnimation(state_, case_.delays, case_.plays);
+        StartScriptedAnimation(state_, case_.delays, case_.plays);
         generations_.push_back(state_.animationGeneration);
         AnimationClock clock(state_, time_, [this](int generation) { Record(generation); });
         for (const Action& action : case_.actions) {
@@ -193,7 +197,7 @@ private:
                 break;
             case Act::NewFile:
                 ClearAnimation(state_);
-                StartAnimation(state_, action.delays, 0);
+                StartScriptedAnimation(state_, action.delays, 0);
                 generations_.push_back(state_.animationGeneration);
                 break;
             case Act::Clear:
@@ -307,7 +311,7 @@ TEST(AnimationClock, StopsPromptlyWhateverItWaitsFor) {
         ViewerState state;
         VirtualTime time(state.animationSignal);
         AnimationClock clock(state, time, [](int) {});
-        if (mode < 2) StartAnimation(state, {60000, 60000}, 0);
+        if (mode < 2) StartScriptedAnimation(state, {60000, 60000}, 0);
         if (mode == 1) state.animationPaused = 1;
         time.Settle();
         clock.Stop();
@@ -324,7 +328,7 @@ TEST(AnimationGeneration, StartsAtOneAndSkipsZeroWhenItWraps) {
 
 TEST(AnimationTiming, IsASnapshotThatOutlivesItsDecoder) {
     ViewerState state;
-    StartAnimation(state, {30, 0, 70}, 2);
+    StartScriptedAnimation(state, {30, 0, 70}, 2);
     std::shared_ptr<const AnimationTiming> timing;
     {
         std::lock_guard guard(state.animationSignal.Mutex());

@@ -958,7 +958,13 @@ void CMainFrame::SaveImageDialog(bool fromSourceFolder) {
     if (QFileInfo::exists(Q(path)) && !prompts_.question(Q(kOverwriteQuestion))) return;
 
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const char* message = SaveImageAs(view_->Pixels(), path, filter);
+    const char* message = nullptr;
+    {
+        // The animation (if any) must not compose a frame onto the pixels while they are encoded.
+        ViewerState& state = TheViewerState();
+        std::lock_guard guard(state.lock);
+        message = SaveImageAs(view_->Pixels(), DecodeFacts::IsSet(state.hasAlpha), path, filter);
+    }
     QApplication::restoreOverrideCursor();
     if (message) prompts_.error(Q(message));
     // Refusals before any writer ran leave the recent files alone.

@@ -41,7 +41,7 @@ std::string AvifDecoderPath() {
 
 bool IsAvifDecoderAvailable() { return !AvifDecoderPath().empty(); }
 
-PixelImage LoadAvif(const std::string& path) {
+DecodedImage LoadAvif(const std::string& path) {
     if (!IsRegularFile(path)) return {};
     const std::string decoder = AvifDecoderPath();
     if (decoder.empty()) return {};
@@ -55,7 +55,9 @@ PixelImage LoadAvif(const std::string& path) {
 
     QProcess process;
     process.setProgram(QString::fromStdString(decoder));
-    process.setArguments({QString::fromStdString(path), QString::fromStdString(output.path)});
+    // 16-bit output: avifdec's 8-bit PNG of a limited-range grey file carries the stored samples
+    // without the range expansion (black comes out as 16), while its 16-bit output is converted.
+    process.setArguments({"-d", "16", QString::fromStdString(path), QString::fromStdString(output.path)});
     process.setStandardOutputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     process.start();
@@ -64,6 +66,7 @@ PixelImage LoadAvif(const std::string& path) {
 
     struct stat info {};
     if (stat(output.path.c_str(), &info) != 0 || info.st_size == 0) return {};
+    // What the PNG decoder learned (alpha above all) holds for the AVIF it came from.
     return LoadPng(output.path);
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // AVIF through the outside decoder program `avifdec`: the program folder's copy first, then PATH.
-#include "PixelImage.h"
+#include "DecodedImage.h"
 
 #include <string>
 
@@ -10,6 +10,6 @@ namespace brivel {
 [[nodiscard]] std::string AvifDecoderPath();
 [[nodiscard]] bool IsAvifDecoderAvailable();
 // Decodes through a temporary PNG in the temporary folder, which is always removed. Null on failure.
-[[nodiscard]] PixelImage LoadAvif(const std::string& path);
+[[nodiscard]] DecodedImage LoadAvif(const std::string& path);
 
 }  // namespace brivel

@@ -2,7 +2,6 @@
 
 #include "FileBytes.h"
 #include "ImageHelpers.h"
-#include "ViewerState.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,13 +22,14 @@ PixelImage DecodeBgra(const std::uint8_t* data, std::size_t size, bool* hasVaryi
     return image;
 }
 
-PixelImage LoadBgra(const std::string& path) {
+DecodedImage LoadBgra(const std::string& path) {
+    DecodedImage decoded;
     std::vector<std::uint8_t> bytes;
-    if (!ReadFileBytes(path, bytes)) return {};
+    if (!ReadFileBytes(path, bytes)) return decoded;
     bool varying = false;
-    PixelImage image = DecodeBgra(bytes.data(), bytes.size(), &varying);
-    if (!image.IsNull() && varying) TheViewerState().hasAlpha = 1;
-    return image;
+    decoded.image = DecodeBgra(bytes.data(), bytes.size(), &varying);
+    if (!decoded.image.IsNull() && varying) decoded.facts.hasAlpha = 1;
+    return decoded;
 }
 
 const char* SaveBgra(const PixelImage& image, const std::string& path) {

@@ -516,87 +516,111 @@ void FillColourKeepAlpha(PixelImage& canvas, int left, int top, int width, int h
     }
 }
 
-// One step of a running animation: composes the next frame onto the canvas.
-PixelImage NextAnimationFrame(ViewerState& state) {
-    auto* decoder = static_cast<GifDecoder*>(state.animationSource.get());
-    PixelImage& canvas = state.canvas;
-    const std::size_t canvasPixels = canvas.PixelCount();
+// What GIF disposal needs remembered between frames.
+struct GifDisposalMemory {
+    int method = 0;                           // disposal method of the previous frame
+    int x = 0, y = 0, width = 0, height = 0;  // its rectangle, for method 2
+};
 
-    int current = state.currentFrame + 1;
-    if (current >= state.frameCount) {
-        current = 0;
-        state.gifDisposal.method = 0;
-        decoder->Rewind();
-    }
-    state.currentFrame = current;
+// A running GIF animation: the decoder positioned at the next frame, and what the previous frame's
+// disposal asks for (its rectangle, or the canvas as it was before it for "restore to previous").
+class GifAnimation final : public FrameAnimation {
+public:
+    explicit GifAnimation(std::unique_ptr<GifDecoder> decoder) : decoder_(std::move(decoder)) {}
+    ~GifAnimation() override { FreeImage(savedCanvas_); }
+    GifAnimation(const GifAnimation&) = delete;
+    GifAnimation& operator=(const GifAnimation&) = delete;
 
-    if (decoder->ReadNextFrame()) {
-        const GifFrame& frame = decoder->Frame();
-        const Pixel background = decoder->BackgroundPixel();
-        if (current == 0) {
-            FillPixels(canvas.pixels, canvasPixels, background);
-        } else {
-            const GifDisposalMemory& previous = state.gifDisposal;
-            if (previous.method == 2) {
-                if (previous.width == canvas.width && previous.height == canvas.height) {
+    [[nodiscard]] AnimationKind Kind() const override { return AnimationKind::Gif; }
+    [[nodiscard]] int FrameCount() const override { return decoder_->FrameCount(); }
+    [[nodiscard]] int FrameDelay(int index) const override { return decoder_->FrameDelay(index); }
+    [[nodiscard]] int PlayCount() const override { return decoder_->PlayCount(); }
+
+    // Composes the next frame onto the canvas. A frame that cannot be read leaves the canvas as it is.
+    bool NextFrame(PixelImage& canvas, int& currentFrame) override {
+        const std::size_t canvasPixels = canvas.PixelCount();
+        const int frameCount = decoder_->FrameCount();
+        int current = currentFrame + 1;
+        if (current >= frameCount) {
+            current = 0;
+            disposal_.method = 0;
+            decoder_->Rewind();
+        }
+        currentFrame = current;
+
+        if (decoder_->ReadNextFrame()) {
+            const GifFrame& frame = decoder_->Frame();
+            const Pixel background = decoder_->BackgroundPixel();
+            if (current == 0) {
+                FillPixels(canvas.pixels, canvasPixels, background);
+            } else if (disposal_.method == 2) {
+                if (disposal_.width == canvas.width && disposal_.height == canvas.height) {
                     FillPixels(canvas.pixels, canvasPixels, background);
                 } else {
-                    FillColourKeepAlpha(canvas, previous.x, previous.y, previous.width, previous.height, background);
+                    FillColourKeepAlpha(canvas, disposal_.x, disposal_.y, disposal_.width, disposal_.height,
+                                        background);
                 }
-            } else if (previous.method == 3 && !state.savedCanvas.IsNull()) {
-                std::memcpy(canvas.pixels, state.savedCanvas.pixels, canvasPixels * 4);
+            } else if (disposal_.method == 3 && !savedCanvas_.IsNull()) {
+                std::memcpy(canvas.pixels, savedCanvas_.pixels, canvasPixels * 4);
             }
+            RememberDisposal(frame, canvas);
+            decoder_->DrawFrame(canvas.pixels);
         }
-        if (frame.control.present) {
-            state.gifDisposal.method = frame.control.disposal;
-            if (frame.control.disposal == 2) {
-                state.gifDisposal.x = frame.left;
-                state.gifDisposal.y = frame.top;
-                state.gifDisposal.width = frame.width;
-                state.gifDisposal.height = frame.height;
-            } else if (frame.control.disposal == 3) {
-                if (state.savedCanvas.IsNull()) state.savedCanvas = AllocateImage(canvas.width, canvas.height);
-                if (!state.savedCanvas.IsNull()) std::memcpy(state.savedCanvas.pixels, canvas.pixels, canvasPixels * 4);
-            }
-        } else {
-            state.gifDisposal.method = 0;
-        }
-        decoder->DrawFrame(canvas.pixels);
+        if (currentFrame == frameCount - 1) decoder_->Rewind();
+        return true;
     }
-    if (state.currentFrame == state.frameCount - 1) decoder->Rewind();
-    return canvas;
-}
+
+private:
+    void RememberDisposal(const GifFrame& frame, const PixelImage& canvas) {
+        if (!frame.control.present) {
+            disposal_.method = 0;
+            return;
+        }
+        disposal_.method = frame.control.disposal;
+        if (frame.control.disposal == 2) {
+            disposal_.x = frame.left;
+            disposal_.y = frame.top;
+            disposal_.width = frame.width;
+            disposal_.height = frame.height;
+        } else if (frame.control.disposal == 3) {
+            if (savedCanvas_.IsNull()) savedCanvas_ = AllocateImage(canvas.width, canvas.height);
+            if (!savedCanvas_.IsNull())
+                std::memcpy(savedCanvas_.pixels, canvas.pixels, canvas.PixelCount() * 4);
+        }
+    }
+
+    std::unique_ptr<GifDecoder> decoder_;
+    GifDisposalMemory disposal_;
+    PixelImage savedCanvas_;  // the canvas before a frame with disposal "restore to previous"
+};
 
 }  // namespace
 
-PixelImage LoadGif(const std::string& path, bool animate) {
-    ViewerState& state = TheViewerState();
-    std::lock_guard guard(state.lock);
-    if (state.gifAnimation() && state.animationSource && !state.canvas.IsNull()) return NextAnimationFrame(state);
-
+DecodedImage LoadGif(const std::string& path, bool animate) {
+    DecodedImage decoded;
+    DecodeFacts& facts = decoded.facts;
     auto decoder = std::make_unique<GifDecoder>();
-    if (!decoder->Open(path)) return {};
-    std::memcpy(state.gifVersion, decoder->Version(), 4);
-    state.gifColourResolution = decoder->ColourResolution();
-    state.nativeDecode = 1;
+    if (!decoder->Open(path)) return decoded;
+    std::memcpy(facts.gifVersion, decoder->Version(), 4);
+    facts.gifColourResolution = decoder->ColourResolution();
+    facts.nativeDecode = 1;
 
     if (decoder->FrameCount() > 1 && animate) {
         PixelImage canvas = AllocateImage(decoder->ScreenWidth(), decoder->ScreenHeight());
-        if (canvas.IsNull()) return {};
-        state.frameCount = decoder->FrameCount();
-        state.currentFrame = -1;
-        state.canvas = canvas;
-        state.gifDisposal = GifDisposalMemory{};
-        state.animationSource = std::move(decoder);
-        state.animationKind = AnimationKind::Gif;
-        state.animationPresent = 1;
-        state.hasAlpha = 0;  // transparent pixels show what the canvas holds under them
-        return NextAnimationFrame(state);
+        if (canvas.IsNull()) return decoded;
+        auto animation = std::make_unique<GifAnimation>(std::move(decoder));
+        int frame = -1;
+        (void)animation->NextFrame(canvas, frame);
+        facts.hasAlpha = 0;  // transparent pixels show what the canvas holds under them
+        decoded.image = canvas;
+        decoded.frame = frame;
+        decoded.animation = std::move(animation);
+        return decoded;
     }
 
-    if (!decoder->ReadNextFrame()) return {};
+    if (!decoder->ReadNextFrame()) return decoded;
     PixelImage image = AllocateImage(decoder->ScreenWidth(), decoder->ScreenHeight());
-    if (image.IsNull()) return {};
+    if (image.IsNull()) return decoded;
     const GifFrame& frame = decoder->Frame();
     if (frame.control.transparency) {
         FillPixels(image.pixels, image.PixelCount(), 0x00FFFFFFu);
@@ -609,8 +633,9 @@ PixelImage LoadGif(const std::string& path, bool animate) {
         // the block uninitialised.
         FillPixels(image.pixels, image.PixelCount(), decoder->BackgroundPixel() | 0xFF000000u);
     }
-    state.hasAlpha = frame.control.transparency ? 1 : 0;
-    return image;
+    facts.hasAlpha = frame.control.transparency ? 1 : 0;
+    decoded.image = image;
+    return decoded;
 }
 
 }  // namespace brivel

@@ -1,9 +1,9 @@
 #pragma once
 // GIF 87a/89a decoding: the file is read into memory once, frames are decoded one at a time on
 // demand, and the decoder either hands back the first frame as a still image or drives an animation
-// on the shared canvas of the viewer state.
+// on a canvas its caller keeps.
+#include "DecodedImage.h"
 #include "PixelImage.h"
-#include "ViewerState.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,10 +36,10 @@ struct GifFrame {
     GifControl control;  // the control state that applied to this frame
 };
 
-class GifDecoder final : public AnimationSource {
+class GifDecoder final {
 public:
     GifDecoder();
-    ~GifDecoder() override;
+    ~GifDecoder();
     GifDecoder(const GifDecoder&) = delete;
     GifDecoder& operator=(const GifDecoder&) = delete;
 
@@ -72,10 +72,10 @@ public:
     // that have no palette at all, are not drawn; the result says whether it was drawn.
     bool DrawFrame(Pixel* canvas) const;
 
-    // AnimationSource: the delay of frame `index` in milliseconds (100 outside the list), and the
-    // loop count (0 = forever).
-    [[nodiscard]] int FrameDelay(int index) const override;
-    [[nodiscard]] int PlayCount() const override { return loopCount_; }
+    // The delay of frame `index` in milliseconds (100 outside the list), and the loop count
+    // (0 = forever).
+    [[nodiscard]] int FrameDelay(int index) const;
+    [[nodiscard]] int PlayCount() const { return loopCount_; }
 
 private:
     void ResetFileState();
@@ -111,10 +111,9 @@ private:
     GifFrame frame_;
 };
 
-// Loads a GIF. Without a running GIF animation: opens the file; with `animate` and more than one
-// frame it starts an animation in TheViewerState() and returns its first frame (the canvas, owned by
-// the state); otherwise it returns frame 1 as a new block of the screen size. While a GIF animation
-// runs, the path is ignored and the next frame is composed and the canvas returned. Null on failure.
-[[nodiscard]] PixelImage LoadGif(const std::string& path, bool animate);
+// Loads a GIF: frame 1 as a new block of the screen size. With `animate` and more than one frame the
+// block is the canvas of an animation, whose source comes with it and composes the later frames onto
+// it. Records the version, the colour resolution, nativeDecode and hasAlpha. Null on failure.
+[[nodiscard]] DecodedImage LoadGif(const std::string& path, bool animate);
 
 }  // namespace brivel

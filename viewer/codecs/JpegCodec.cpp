@@ -14,7 +14,6 @@
 #include <turbojpeg.h>
 
 #include "RegularFile.h"
-#include "ViewerState.h"
 
 namespace brivel {
 namespace {
@@ -150,19 +149,20 @@ PixelImage FinishDecode(JpegDecodeState& state, JpegRefusal& why) {
 
 }  // namespace
 
-PixelImage LoadJpeg(const std::string& path, JpegRefusal* refusal) {
+DecodedImage LoadJpeg(const std::string& path, JpegRefusal* refusal) {
     JpegRefusal ignored;
     JpegRefusal& why = refusal ? *refusal : ignored;
+    DecodedImage decoded;
     JpegDecodeState state;
     state.file = OpenRegularFileStream(path);
     if (!state.file) {
         why = JpegRefusal::Unreadable;
-        return {};
+        return decoded;
     }
-    state.facts = &TheViewerState();
-    PixelImage image = FinishDecode(state, why);
+    state.facts = &decoded.facts;
+    decoded.image = FinishDecode(state, why);
     std::fclose(state.file);
-    return image;
+    return decoded;
 }
 
 PixelImage DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodeFacts& facts,

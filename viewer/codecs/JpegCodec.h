@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "DecodedImage.h"
 #include "PixelImage.h"
-#include "ViewerState.h"
 
 namespace brivel {
 
@@ -25,14 +25,13 @@ enum class JpegRefusal {
 // minutes; real encoders write about ten.
 inline constexpr int kMaxJpegScans = 500;
 
-// Decodes a JPEG file into blue, green, red with alpha 0 (hasAlpha is not touched). Records
+// Decodes a JPEG file into blue, green, red with alpha 0 (hasAlpha is not written). Records
 // jpegColourSpace, jpegProgressive and nativeDecode. CMYK and YCCK files, and any file the library
 // rejects, give null, and `refusal` (when given) says why.
-[[nodiscard]] PixelImage LoadJpeg(const std::string& path, JpegRefusal* refusal = nullptr);
+[[nodiscard]] DecodedImage LoadJpeg(const std::string& path, JpegRefusal* refusal = nullptr);
 
-// The same decoding of a whole file already in memory, with the side information written to `facts`
-// instead of the viewer's record (so it may run on any thread). When `cancel` becomes true the decode
-// stops between rows and gives null.
+// The same decoding of a whole file already in memory, with the side information written to `facts`. When
+// `cancel` becomes true the decode stops between rows and gives null.
 [[nodiscard]] PixelImage DecodeJpeg(const std::uint8_t* data, std::size_t size, DecodeFacts& facts,
                                     const std::atomic<bool>* cancel = nullptr);
 

@@ -15,7 +15,6 @@
 #include "ImageHelpers.h"
 #include "PngSlices.h"
 #include "RegularFile.h"
-#include "ViewerState.h"
 
 namespace brivel {
 namespace {
@@ -130,19 +129,20 @@ PixelImage FinishDecode(PngReadState& state) {
 
 }  // namespace
 
-PixelImage LoadPng(const std::string& path) {
+DecodedImage LoadPng(const std::string& path) {
+    DecodedImage decoded;
     PngReadState state;
     state.file = OpenRegularFileStream(path);
-    if (!state.file) return {};
+    if (!state.file) return decoded;
     png_byte signature[8];
     if (std::fread(signature, 1, 8, state.file) != 8 || png_sig_cmp(signature, 0, 8) != 0) {
         std::fclose(state.file);
-        return {};
+        return decoded;
     }
-    state.facts = &TheViewerState();
-    PixelImage image = FinishDecode(state);
+    state.facts = &decoded.facts;
+    decoded.image = FinishDecode(state);
     std::fclose(state.file);
-    return image;
+    return decoded;
 }
 
 PixelImage DecodePng(const std::uint8_t* data, std::size_t size, DecodeFacts& facts) {

@@ -6,17 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "DecodedImage.h"
 #include "PixelImage.h"
-#include "ViewerState.h"
 
 namespace brivel {
 
 // Decodes any PNG into 8-bit blue, green, red, alpha. Images without an alpha channel get alpha 0;
 // fully transparent pixels become white with alpha 0. Records pngColourType, pngBitDepth, hasAlpha
 // (colour types 4 and 6 only) and nativeDecode. Null on any failure.
-[[nodiscard]] PixelImage LoadPng(const std::string& path);
-// The same decoding of a whole file already in memory, with the side information written to `facts`
-// instead of the viewer's record (so it may run on any thread).
+[[nodiscard]] DecodedImage LoadPng(const std::string& path);
+// The same decoding of a whole file already in memory, with the side information written to `facts`.
 [[nodiscard]] PixelImage DecodePng(const std::uint8_t* data, std::size_t size, DecodeFacts& facts);
 
 // Writes an 8-bit RGBA PNG when the alpha bytes vary (HasVaryingAlpha), else an RGB one, with libpng's

@@ -1,7 +1,6 @@
 #include "SvgCodec.h"
 
 #include "FileBytes.h"
-#include "ViewerState.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -118,7 +117,6 @@ PixelImage Rasterise(const std::string& path, const std::function<RsvgHandle*()>
         cache.Forget();
         return {};
     }
-    TheViewerState().vectorSource = 1;
     return image;
 }
 

@@ -10,7 +10,8 @@
 namespace brivel {
 
 // Target sizes of 0 mean the drawing's own size; with only a target width the height keeps the
-// drawing's proportions. Sets vectorSource in TheViewerState(). Null on failure.
+// drawing's proportions. Null on failure. The pixels of a drawing can be rendered again at any size:
+// a caller that shows them records the image as a vector source.
 [[nodiscard]] PixelImage LoadSvg(const std::string& path, int targetWidth, int targetHeight);
 [[nodiscard]] PixelImage LoadSvgz(const std::string& path, int targetWidth, int targetHeight);
 

@@ -15,7 +15,6 @@
 #include <webp/encode.h>
 
 #include "RegularFile.h"
-#include "ViewerState.h"
 
 #include <sys/stat.h>
 
@@ -63,15 +62,16 @@ void FillRect(PixelImage& canvas, const FrameRect& rect, std::uint32_t backgroun
 }
 
 // The state of an animated WebP file: the file block, its demuxer, the frame on the canvas and the
-// one before it, and the last decoded frame. Installed in the viewer state while an animation runs;
-// a load without animation uses one only for the first frame.
-class WebpAnimation final : public AnimationSource {
+// one before it, and the last decoded frame. Handed to the caller as the source of an animation; a
+// load without animation uses one only for the first frame.
+class WebpAnimation final : public FrameAnimation {
 public:
     WebpAnimation() {
         std::memset(&iterator_, 0, sizeof iterator_);
         WebPInitDecoderConfig(&config_);
     }
     ~WebpAnimation() override {
+        FreeImage(canvas_);
         WebPFreeDecBuffer(&config_.output);
         if (iteratorHeld_) WebPDemuxReleaseIterator(&iterator_);
         WebPDemuxDelete(demuxer_);
@@ -122,6 +122,18 @@ public:
         return TakeFirstFrame();
     }
 
+    [[nodiscard]] AnimationKind Kind() const override { return AnimationKind::Webp; }
+    [[nodiscard]] int FrameCount() const override { return frameCount_; }
+    [[nodiscard]] long long TotalDurationMs() const override { return TotalDuration(); }
+
+    // The canvas is the caller's block while frames are composed on it.
+    bool NextFrame(PixelImage& canvas, int& currentFrame) override {
+        canvas_ = canvas;
+        Advance(currentFrame);
+        canvas_ = PixelImage{};
+        return true;
+    }
+
     // The next frame onto the canvas, wrapping after the last. A frame that cannot be decoded is
     // skipped: the canvas keeps what it shows.
     void Advance(int& currentFrame) {
@@ -135,7 +147,6 @@ public:
         if (DecodeFrame()) Compose();
     }
 
-    [[nodiscard]] int FrameCount() const { return frameCount_; }
     [[nodiscard]] int TotalDuration() const {
         int total = 0;
         for (int i = 0; i < frameCount_; ++i) total += durations_[static_cast<std::size_t>(i)];
@@ -146,13 +157,6 @@ public:
         PixelImage canvas = canvas_;
         canvas_ = PixelImage{};
         return canvas;
-    }
-    void SetCanvas(PixelImage canvas) { canvas_ = canvas; }
-    void DropCanvasOwnership() { ownsCanvas_ = false; }
-    [[nodiscard]] PixelImage Canvas() const { return canvas_; }
-
-    void FreeOwnedCanvas() {
-        if (ownsCanvas_) FreeImage(canvas_);
     }
 
 private:
@@ -205,15 +209,12 @@ private:
     bool iteratorHeld_ = false;
     FrameRect previous_;
     WebPDecoderConfig config_;
-    PixelImage canvas_;
-    bool ownsCanvas_ = true;
+    PixelImage canvas_;  // owned only between Open and TakeCanvas
     int frameCount_ = 0;
     std::uint32_t loopCount_ = 0;
     std::uint32_t background_ = 0;
     std::vector<std::uint16_t> durations_;
 };
-
-int lastTotalDuration = 0;
 
 // A still file straight into a new pixel block.
 PixelImage DecodeStill(const std::uint8_t* data, std::size_t size, WebPDecoderConfig& config) {
@@ -243,66 +244,41 @@ int DiscardChunk(const std::uint8_t*, std::size_t, const WebPPicture*) { return 
 
 }  // namespace
 
-PixelImage LoadWebp(const std::string& path, bool animate) {
-    ViewerState& viewer = TheViewerState();
-    std::lock_guard guard(viewer.lock);
-
-    if (viewer.webpAnimation() && viewer.animationPresent) {
-        auto* animation = dynamic_cast<WebpAnimation*>(viewer.animationSource.get());
-        if (!animation || viewer.canvas.IsNull()) return {};
-        int frame = viewer.currentFrame;
-        animation->SetCanvas(viewer.canvas);
-        animation->Advance(frame);
-        viewer.currentFrame = frame;
-        return viewer.canvas;
-    }
-
+DecodedImage LoadWebp(const std::string& path, bool animate) {
+    DecodedImage decoded;
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) return {};
+    if (!WebPInitDecoderConfig(&config)) return decoded;
     std::size_t size = 0;
     FileBlock data = ReadWholeFile(path, size);
-    if (!data) return {};
-    if (WebPGetFeatures(data.get(), size, &config.input) != VP8_STATUS_OK) return {};
-    viewer.webpHasAlpha = config.input.has_alpha ? 1 : 0;
-    viewer.hasAlpha = viewer.webpHasAlpha;
-    viewer.nativeDecode = 1;
-    viewer.webpLossless = config.input.format == 2 ? 1 : 0;
+    if (!data) return decoded;
+    if (WebPGetFeatures(data.get(), size, &config.input) != VP8_STATUS_OK) return decoded;
+    DecodeFacts& facts = decoded.facts;
+    facts.webpHasAlpha = config.input.has_alpha ? 1 : 0;
+    facts.hasAlpha = facts.webpHasAlpha;
+    facts.nativeDecode = 1;
+    facts.webpLossless = config.input.format == 2 ? 1 : 0;
 
     if (!config.input.has_animation) {
-        lastTotalDuration = 0;
-        return DecodeStill(data.get(), size, config);
+        decoded.image = DecodeStill(data.get(), size, config);
+        return decoded;
     }
 
     auto animation = std::make_unique<WebpAnimation>();
-    if (!animation->Open(std::move(data), size)) {
-        animation->FreeOwnedCanvas();
-        return {};
-    }
-    lastTotalDuration = animation->TotalDuration();
-    if (!animate) return animation->TakeCanvas();
-
-    // The canvas now belongs to the animation state in the viewer (ClearAnimation frees it).
-    ClearAnimation(viewer);
-    viewer.canvas = animation->Canvas();
-    animation->DropCanvasOwnership();
-    viewer.currentFrame = 0;
-    viewer.frameCount = animation->FrameCount();
-    viewer.animationSource = std::move(animation);
-    viewer.animationKind = AnimationKind::Webp;
-    viewer.animationPresent = 1;
-    return viewer.canvas;
+    if (!animation->Open(std::move(data), size)) return decoded;
+    // The canvas, showing frame 0, is the caller's from here on; the animation only composes on it.
+    decoded.image = animation->TakeCanvas();
+    if (animate) decoded.animation = std::move(animation);
+    return decoded;
 }
-
-int WebpTotalDuration() { return lastTotalDuration; }
 
 PixelImage DecodeWebpStill(const std::uint8_t* data, std::size_t size, DecodeFacts& facts, bool& animated) {
     animated = false;
     WebPDecoderConfig config;
     if (!data || !WebPInitDecoderConfig(&config)) return {};
     if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK) return {};
-    // An animation is the view's own business (it sets up the shared animation state); nothing is
-    // recorded for it here. A still file records what LoadWebp records, before the decode, so a
-    // failed decode leaves the same facts behind.
+    // An animation is decoded by LoadWebp when it is shown; nothing is recorded for it here. A still
+    // file records what LoadWebp records, before the decode, so a failed decode leaves the same facts
+    // behind.
     if (config.input.has_animation) {
         animated = true;
         return {};
@@ -412,11 +388,11 @@ int AppendChunk(const std::uint8_t* data, std::size_t size, const WebPPicture* p
 }
 
 // Encodes into a file, or into nothing when `path` is null (the size trial).
-const char* EncodeWebpFile(const PixelImage& image, int quality, const char* path, HandedPixels* handed) {
+const char* EncodeWebpFile(const PixelImage& image, int quality, bool withAlpha, const char* path,
+                           HandedPixels* handed) {
     WebPPicture picture;
     WebPConfig config;
-    if (const char* problem =
-            PrepareWebpPicture(image, quality, TheViewerState().hasAlpha != 0, picture, config, handed))
+    if (const char* problem = PrepareWebpPicture(image, quality, withAlpha, picture, config, handed))
         return problem;
 
     std::FILE* file = nullptr;
@@ -441,15 +417,15 @@ const char* EncodeWebpFile(const PixelImage& image, int quality, const char* pat
 
 }  // namespace
 
-const char* SaveWebp(const PixelImage& image, int quality, const char* path) {
-    return EncodeWebpFile(image, quality, path, nullptr);
+const char* SaveWebp(const PixelImage& image, int quality, bool withAlpha, const char* path) {
+    return EncodeWebpFile(image, quality, withAlpha, path, nullptr);
 }
 
-const char* SaveWebpTakingPixels(PixelImage& image, int quality, const char* path) {
+const char* SaveWebpTakingPixels(PixelImage& image, int quality, bool withAlpha, const char* path) {
     HandedPixels handed{image.pixels};
     const PixelImage view = image;
     image = PixelImage{};
-    return EncodeWebpFile(view, quality, path, &handed);
+    return EncodeWebpFile(view, quality, withAlpha, path, &handed);
 }
 
 const char* EncodeWebp(const PixelImage& image, int quality, bool withAlpha, std::vector<std::uint8_t>& out,

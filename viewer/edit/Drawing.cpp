@@ -158,7 +158,6 @@ EditResult DrawInSelection(PixelImage& image, const ImageRect& selection, ShapeC
     if (result.undo.IsNull()) return {EditOutcome::OutOfMemory, {}};
     draw(r, DrawingPixel(image, colour));
     result.outcome = EditOutcome::ChangedInPlace;
-    NotePixelsEdited();
     return result;
 }
 
@@ -187,7 +186,6 @@ EditResult FillBoxInSelection(PixelImage& image, const ImageRect& selection) {
 void DrawLineInLineColour(PixelImage& image, int x0, int y0, int x1, int y1) {
     if (image.IsNull()) return;
     DrawLine(image, x0, y0, x1, y1, DrawingPixel(image, ShapeColourSetting::Line));
-    NotePixelsEdited();
 }
 
 void DrawPolyline(PixelImage& image, const int* coordinates, int count) {
@@ -195,7 +193,6 @@ void DrawPolyline(PixelImage& image, const int* coordinates, int count) {
     const Pixel value = DrawingPixel(image, ShapeColourSetting::Line);
     for (int i = 0; i + 3 < count; i += 2)
         DrawLine(image, coordinates[i], coordinates[i + 1], coordinates[i + 2], coordinates[i + 3], value);
-    NotePixelsEdited();
 }
 
 void DrawPolyline(PixelImage& image, const PtrVector& coordinates) {
@@ -230,7 +227,6 @@ EditResult RoundCorners(PixelImage& image) {
         }
     }
     result.outcome = EditOutcome::ChangedInPlace;
-    NotePixelsEdited();
     return result;
 }
 

@@ -25,10 +25,6 @@ struct EditResult {
     return result.outcome == EditOutcome::ChangedInPlace || result.outcome == EditOutcome::Replaced;
 }
 
-// After pixels changed, an SVG drawing is no longer re-rasterised at display size but scaled like
-// any other image. Every operation that changes pixels calls this.
-void NotePixelsEdited();
-
 // Installs `replacement`, a new block, as the image and hands the old block back as the undo snapshot.
 [[nodiscard]] EditResult ReplaceImage(PixelImage& image, PixelImage replacement);
 

@@ -83,7 +83,6 @@ EditResult Pixelate(PixelImage& image, const std::optional<ImageRect>& selection
         Pixel* row = image.pixels + static_cast<std::size_t>(y) * stride;
         for (int x = left; x < right; ++x) row[x] = blockRow[b * (x / b)];
     }
-    NotePixelsEdited();
     return result;
 }
 
@@ -101,7 +100,6 @@ EditResult OutlineFrame(PixelImage& image) {
         for (int x = 0; x < w; ++x) invert(x, h - 1);
     }
     result.outcome = EditOutcome::ChangedInPlace;
-    NotePixelsEdited();
     return result;
 }
 
@@ -109,7 +107,6 @@ EditResult Negative(PixelImage& image) {
     EditResult result;
     if (image.IsNull() || !SaveUndoCopy(image, result)) return result;
     MapPixels(image, [](Pixel p) { return p ^ 0x00FFFFFFu; });
-    NotePixelsEdited();
     return result;
 }
 
@@ -117,7 +114,6 @@ EditResult Grayscale(PixelImage& image) {
     EditResult result;
     if (image.IsNull() || !SaveUndoCopy(image, result)) return result;
     MapPixels(image, [](Pixel p) { return GreyPixel(p, static_cast<std::uint32_t>(Luminance(p))); });
-    NotePixelsEdited();
     return result;
 }
 
@@ -126,7 +122,6 @@ EditResult BlackAndWhite(PixelImage& image) {
     if (image.IsNull() || !SaveUndoCopy(image, result)) return result;
     const int threshold = AutoThreshold(image.pixels, image.width, image.height);
     MapPixels(image, [threshold](Pixel p) { return GreyPixel(p, Luminance(p) >= threshold ? 255u : 0u); });
-    NotePixelsEdited();
     return result;
 }
 

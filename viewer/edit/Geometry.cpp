@@ -9,12 +9,10 @@ namespace {
 
 EditResult Replace(PixelImage& image, PixelImage replacement, PixelImage undo) {
     image = replacement;
-    NotePixelsEdited();
     return EditResult{EditOutcome::Replaced, undo};
 }
 
 EditResult ChangedInPlace() {
-    NotePixelsEdited();
     return EditResult{EditOutcome::ChangedInPlace, {}};
 }
 

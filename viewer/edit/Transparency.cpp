@@ -17,7 +17,6 @@ bool SaveUndo(const PixelImage& image, EditResult& result) {
 
 EditResult Changed(EditResult result) {
     result.outcome = EditOutcome::ChangedInPlace;
-    NotePixelsEdited();
     return result;
 }
 

@@ -1,7 +1,6 @@
 #include "ViewerState.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace brivel {
 
@@ -9,32 +8,6 @@ void ViewerState::ClearLoadFlags() {
     hasAlpha = 0;
     nativeDecode = 0;
     vectorSource = 0;
-}
-
-DecodeFacts DecodeFacts::Unwritten() {
-    DecodeFacts facts;
-    for (int* field : {&facts.hasAlpha, &facts.nativeDecode, &facts.vectorSource, &facts.jpegColourSpace,
-                       &facts.jpegProgressive, &facts.pngColourType, &facts.pngBitDepth,
-                       &facts.gifColourResolution, &facts.webpHasAlpha, &facts.webpLossless})
-        *field = kUnset;
-    return facts;
-}
-
-void DecodeFacts::TakeWritten(const DecodeFacts& written) {
-    auto take = [](int& target, int value) {
-        if (value != kUnset) target = value;
-    };
-    take(hasAlpha, written.hasAlpha);
-    take(nativeDecode, written.nativeDecode);
-    take(vectorSource, written.vectorSource);
-    take(jpegColourSpace, written.jpegColourSpace);
-    take(jpegProgressive, written.jpegProgressive);
-    take(pngColourType, written.pngColourType);
-    take(pngBitDepth, written.pngBitDepth);
-    take(gifColourResolution, written.gifColourResolution);
-    take(webpHasAlpha, written.webpHasAlpha);
-    take(webpLossless, written.webpLossless);
-    if (written.gifVersion[0] != 0) std::memcpy(gifVersion, written.gifVersion, sizeof gifVersion);
 }
 
 ViewerState& TheViewerState() {
@@ -57,11 +30,35 @@ void ClearAnimation(ViewerState& state) {
     state.currentFrame = 0;
     state.frameCount = 0;
     state.loopsPlayed = 0;
-    state.gifDisposal = GifDisposalMemory{};
     FreeImage(state.canvas);
-    FreeImage(state.savedCanvas);
     state.animationSource.reset();
     state.animationKind = AnimationKind::None;
+}
+
+void StartAnimation(ViewerState& state, std::unique_ptr<FrameAnimation> animation, PixelImage canvas,
+                    int frame) {
+    std::lock_guard guard(state.lock);
+    ClearAnimation(state);
+    state.canvas = canvas;
+    state.animationKind = animation->Kind();
+    state.frameCount = animation->FrameCount();
+    state.currentFrame = frame;
+    state.animationSource = std::move(animation);
+    state.animationPresent = 1;
+}
+
+PixelImage NextAnimationFrame(ViewerState& state) {
+    std::lock_guard guard(state.lock);
+    if (!state.animationPresent || !state.animationSource || state.canvas.IsNull()) return {};
+    int frame = state.currentFrame;
+    if (!state.animationSource->NextFrame(state.canvas, frame)) return {};
+    state.currentFrame = frame;
+    return state.canvas;
+}
+
+AnimationFacts AnimationFactsOf(const ViewerState& state) {
+    return AnimationFacts{state.animationPresent != 0, state.animationKind, state.frameCount.load(),
+                          state.animationSource.get()};
 }
 
 void PublishAnimationTiming(ViewerState& state) {

@@ -1,6 +1,7 @@
 #pragma once
-// The viewer's one global state record: side information about the image loaded last, and the
-// running animation. The window, zoom and EXIF fields join it with the parts that own them.
+// The viewer's one global state record: the facts of the image shown (copied from what its decoder
+// returned), the running animation, and the window's zoom, fullscreen and start-up switches. Only the
+// view, the frame and their command handlers use it; decoders, edits and the metadata code never do.
 //
 // Threads: everything here belongs to the user-interface thread, except
 // - the animation counters, which the animation clock reads (and partly writes) without the lock.
@@ -10,6 +11,8 @@
 // - the frame window that threads post to.
 // The recursive `lock` guards setting up, advancing and tearing down an animation, and encoding the
 // current image.
+#include "Animation.h"
+#include "DecodeFacts.h"
 #include "ExifInfo.h"
 #include "PixelImage.h"
 
@@ -26,33 +29,6 @@ class QObject;
 namespace brivel {
 
 class CVelloView;
-
-// What drives an animation: the GIF decoder, the animated-WebP state or the video source. It keeps its
-// own decoder state; each next-frame request composes onto the shared canvas.
-class AnimationSource {
-public:
-    virtual ~AnimationSource() = default;
-    // The duration of frame `index` in milliseconds.
-    [[nodiscard]] virtual int FrameDelay(int index) const = 0;
-    // How many times the sequence is played; 0 means forever.
-    [[nodiscard]] virtual int PlayCount() const = 0;
-    // False when every frame lasts FrameDelay(0) (a video), so no table of delays is needed.
-    [[nodiscard]] virtual bool DelaysVary() const { return true; }
-};
-
-// The timing of one animation as the clock sees it: fixed when the animation was set up, never
-// changed afterwards, so the clock may keep reading it after the decoder behind it is gone.
-struct AnimationTiming {
-    int generation = 0;        // the animation generation it belongs to
-    int playCount = 0;         // plays before playback stops; 0 forever
-    std::vector<int> delays;   // milliseconds per frame
-    int otherDelay = 100;      // frames outside the table (every frame when the table is empty)
-
-    [[nodiscard]] int Delay(int index) const {
-        if (index < 0 || static_cast<std::size_t>(index) >= delays.size()) return otherDelay;
-        return delays[static_cast<std::size_t>(index)];
-    }
-};
 
 // How the user-interface thread wakes the animation clock: every store of an animation counter and
 // every published timing notifies it. Notify takes the mutex before signalling, so a change made just
@@ -143,40 +119,6 @@ private:
     QObject* frame_ = nullptr;
 };
 
-enum class AnimationKind { None, Gif, Webp, Video };
-
-struct GifDisposalMemory {
-    int method = 0;  // disposal method of the previous frame
-    int x = 0, y = 0, width = 0, height = 0;  // its rectangle, for method 2
-};
-
-// What the decoders record about the image they read last, beside its pixels. The viewer keeps one
-// record of it in ViewerState; a decode away from the user-interface thread writes a private record
-// instead, which is copied over when its image is shown.
-struct DecodeFacts {
-    // A field no decoder has written (private records start with every field so; decoders only
-    // write values from 0 up).
-    static constexpr int kUnset = -1;
-
-    int hasAlpha = 0;       // the alpha bytes are meaningful
-    int nativeDecode = 0;   // decoded by the format's own decoder, so the details below are valid
-    int vectorSource = 0;   // an unedited SVG/SVGZ drawing, re-rasterised at display size
-    int jpegColourSpace = 0;  // libjpeg's code: 1 grey, 2 RGB, 3 YCbCr, 4 CMYK, 5 YCCK
-    int jpegProgressive = 0;
-    int pngColourType = 0;
-    int pngBitDepth = 0;
-    char gifVersion[4] = {};  // "87a" or "89a"
-    int gifColourResolution = 0;
-    int webpHasAlpha = 0;
-    int webpLossless = 0;
-
-    // A record in which nothing is written yet: every number kUnset, the GIF version empty.
-    [[nodiscard]] static DecodeFacts Unwritten();
-    // Copies the fields `written` holds (those not kUnset, the GIF version when not empty) into this
-    // record and leaves the others as they are, as if the decoder had written this record itself.
-    void TakeWritten(const DecodeFacts& written);
-};
-
 struct ViewerState : DecodeFacts {
     // Taken again by its owner thread, as the decoders do while the save path holds it.
     std::recursive_mutex lock;
@@ -196,11 +138,9 @@ struct ViewerState : DecodeFacts {
     SharedCounter loopsPlayed{animationSignal, 0};  // completed plays counted by the clock
     // Frame requests the view has carried out; the clock sends the next one only after this moved.
     SharedCounter framesShown{animationSignal, 0};
-    PixelImage canvas;                // the animation's full-size canvas, owned by the animation
-    PixelImage savedCanvas;           // kept for GIF disposal "restore to previous"
-    GifDisposalMemory gifDisposal;
+    PixelImage canvas;  // the animation's full-size canvas, owned by the animation
     AnimationKind animationKind = AnimationKind::None;
-    std::unique_ptr<AnimationSource> animationSource;
+    std::unique_ptr<FrameAnimation> animationSource;
 
     [[nodiscard]] bool gifAnimation() const { return animationKind == AnimationKind::Gif; }
     [[nodiscard]] bool webpAnimation() const { return animationKind == AnimationKind::Webp; }
@@ -232,8 +172,20 @@ struct ViewerState : DecodeFacts {
 // The single global instance.
 ViewerState& TheViewerState();
 
-// Ends a running animation: counters cleared, generation bumped, canvases freed, source released.
+// Ends a running animation: counters cleared, generation bumped, canvas freed, source released.
 void ClearAnimation(ViewerState& state);
+
+// Makes `animation` the running one, with `canvas` (which it now owns) showing frame `frame`. Ends
+// the animation that ran before. The clock learns of it through PublishAnimationTiming.
+void StartAnimation(ViewerState& state, std::unique_ptr<FrameAnimation> animation, PixelImage canvas,
+                    int frame);
+
+// The running animation's next frame, composed onto the canvas, which is returned (still owned by the
+// animation). Null when no animation runs or its source cannot go on.
+[[nodiscard]] PixelImage NextAnimationFrame(ViewerState& state);
+
+// The facts of the running animation (not running when there is none).
+[[nodiscard]] AnimationFacts AnimationFactsOf(const ViewerState& state);
 
 // The generation after `generation`: one more, skipping 0 when the counter wraps.
 [[nodiscard]] int NextGeneration(int generation);

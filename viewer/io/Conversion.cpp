@@ -20,7 +20,6 @@
 #include "PngCodec.h"
 #include "QoiCodec.h"
 #include "SettingsStore.h"
-#include "ViewerState.h"
 #include "WebpCodec.h"
 
 namespace brivel {
@@ -92,13 +91,13 @@ ConversionResult FromOutcome(const std::string& output, const WriteOutcome& outc
 // The writer by extension, in the conversion's order: a plug-in that saves ".qoi" wins over the
 // built-in one. Null when no writer takes the extension. The WebP writer takes the block from `owner`
 // (the conversion needs it no more), which keeps a large photo from being held twice.
-Writer ConversionWriter(const PixelImage& image, PixelBuffer& owner, const std::string& extension, bool lossless,
-                        int quality) {
+Writer ConversionWriter(const PixelImage& image, bool hasAlpha, PixelBuffer& owner,
+                        const std::string& extension, bool lossless, int quality) {
     if (extension.empty() || extension == ".webp") {
         const int webpQuality = ConversionWebpQuality(lossless, quality);
-        return [&image, &owner, webpQuality](const std::string& path) {
+        return [&image, &owner, webpQuality, hasAlpha](const std::string& path) {
             PixelImage taken{owner.release(), image.width, image.height};
-            return SaveWebpTakingPixels(taken, webpQuality, path.c_str());
+            return SaveWebpTakingPixels(taken, webpQuality, hasAlpha, path.c_str());
         };
     }
     if (extension == ".bgra") return [&image](const std::string& path) { return SaveBgra(image, path); };
@@ -159,14 +158,16 @@ ConversionResult ConvertFile(const std::string& input, const std::string& output
     struct stat existing {};
     if (!overwrite && ::lstat(output.c_str(), &existing) == 0)
         return Failed(output, "the file exists; -overwrite replaces it");
-    PixelImage image = LoadImageFile(input);
-    if (image.IsNull()) return Failed(input, LoadFailureReason(input));
+    DecodedImage decoded = LoadImageFile(input);
+    if (decoded.IsNull()) return Failed(input, LoadFailureReason(input));
+    const bool hasAlpha = DecodeFacts::IsSet(decoded.facts.hasAlpha);
+    PixelImage image = decoded.TakeImage();
     if (x1 >= 0 && y1 >= 0 && x1 < x2 && y1 < y2) image = CropPixels(image, x1, y1, x2, y2);
     PixelBuffer owner(image.pixels);
 
     const std::string extension = LowerExtensionOfPath(output);
     if (extension == ".ico" && !FitsIcon(image)) return Failed(output, kIconTooBigMessage);
-    const Writer writer = ConversionWriter(image, owner, extension, lossless, quality);
+    const Writer writer = ConversionWriter(image, hasAlpha, owner, extension, lossless, quality);
     if (!writer) return Failed(output, "no image format has the extension \"" + extension + "\"");
     return FromOutcome(output, WriteAtomically(output, overwrite, writer));
 }
@@ -180,8 +181,7 @@ std::string CompleteSaveName(const std::string& chosenPath, int filterIndex) {
     return chosenPath + extension;
 }
 
-const char* SaveImageAs(const PixelImage& image, const std::string& path, int filterIndex) {
-    ViewerState& viewer = TheViewerState();
+const char* SaveImageAs(const PixelImage& image, bool hasAlpha, const std::string& path, int filterIndex) {
     const std::string extension = LowerExtensionOfPath(path);
     // The dialog has asked before replacing a file; the replacement is still all or nothing.
     auto write = [&](const Writer& writer) -> const char* {
@@ -191,13 +191,9 @@ const char* SaveImageAs(const PixelImage& image, const std::string& path, int fi
     };
     if (extension == ".webp") {
         const int quality = filterIndex == 2 ? 100 : ReadSettingInt("WebpQuality", 80);
-        std::lock_guard guard(viewer.lock);
-        return write([&](const std::string& to) { return SaveWebp(image, quality, to.c_str()); });
+        return write([&](const std::string& to) { return SaveWebp(image, quality, hasAlpha, to.c_str()); });
     }
-    if (extension == ".bgra") {
-        std::lock_guard guard(viewer.lock);
-        return write([&](const std::string& to) { return SaveBgra(image, to); });
-    }
+    if (extension == ".bgra") return write([&](const std::string& to) { return SaveBgra(image, to); });
     if (extension == ".ico") {
         if (!FitsIcon(image)) return kIconTooBigMessage;
         return write([&](const std::string& to) { return SaveIco(image, to); });
@@ -205,7 +201,6 @@ const char* SaveImageAs(const PixelImage& image, const std::string& path, int fi
     if (extension == ".png") return write([&](const std::string& to) { return SavePng(image, 100, to); });
     if (extension == ".jpg" || extension == ".jpeg") {
         const int quality = ReadSettingInt("JpegQuality", 75);
-        std::lock_guard guard(viewer.lock);
         return write([&](const std::string& to) { return SaveJpeg(image, quality, to); });
     }
     // Here the built-in QOI writer comes before the plug-ins.

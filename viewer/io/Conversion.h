@@ -51,8 +51,9 @@ struct ConversionResult {
 // is 2. As in the conversion, the file is replaced only by a complete new one. Returns null on success
 // or the text to show: a writer's failure text, kIconTooBigMessage, kCouldNotSaveImageMessage,
 // kUnknownExtensionMessage, or kCouldNotWriteFileMessage when the finished file could not be put in
-// place.
-// Holds the viewer-state lock while encoding WebP, JPEG and BGRA.
-[[nodiscard]] const char* SaveImageAs(const PixelImage& image, const std::string& path, int filterIndex);
+// place. `hasAlpha` says whether WebP keeps the alpha bytes (they mean something for this image). The
+// caller keeps the pixels from changing while they are encoded.
+[[nodiscard]] const char* SaveImageAs(const PixelImage& image, bool hasAlpha, const std::string& path,
+                                      int filterIndex);
 
 }  // namespace brivel

@@ -17,7 +17,6 @@
 #include "SvgCodec.h"
 #include "SystemDecoder.h"
 #include "Video.h"
-#include "ViewerState.h"
 #include "WebpCodec.h"
 
 #include <new>
@@ -44,10 +43,24 @@ PixelImage LoadWithPluginFirst(const std::string& path) {
     return LoadWithPlugin(path);
 }
 
+// A decoder that records nothing beside its pixels.
+DecodedImage PixelsOnly(PixelImage image) {
+    DecodedImage decoded;
+    decoded.image = image;
+    return decoded;
+}
+
+// A drawing: its pixels can be rendered again at any size.
+DecodedImage Drawing(PixelImage image) {
+    DecodedImage decoded = PixelsOnly(image);
+    if (!image.IsNull()) decoded.facts.vectorSource = 1;
+    return decoded;
+}
+
 // The decoder of content recognised under another extension (a negative file type code). -10 is not
 // one of them: LuraWave content goes by its extension.
-PixelImage DecodeByContent(int code, const std::string& path, const std::string& extension, DispatchMode mode,
-                           JpegRefusal& jpegRefusal) {
+DecodedImage DecodeByContent(int code, const std::string& path, const std::string& extension,
+                             DispatchMode mode, JpegRefusal& jpegRefusal) {
     switch (code) {
         case -kTypeWebp:
             return LoadWebp(path, mode.animate);
@@ -58,9 +71,9 @@ PixelImage DecodeByContent(int code, const std::string& path, const std::string&
         case -kTypePng:
             return LoadPng(path);
         case -kTypeBmp:
-            return LoadWithFreeImage(path, kFreeImageBmp);
+            return PixelsOnly(LoadWithFreeImage(path, kFreeImageBmp));
         case -kTypeQoi:
-            return LoadQoi(path);
+            return PixelsOnly(LoadQoi(path));
         case -kTypeVideo: {
             // "ftyp" content: a still image (AVIF, HEIC, a camera's CR3) when a plug-in reads its
             // extension, then AVIF through avifdec when it is named so, else (or when those give
@@ -68,13 +81,13 @@ PixelImage DecodeByContent(int code, const std::string& path, const std::string&
             const std::string key = ExtensionKey(extension, mode);
             if (key != ".mp4" && key != ".webm") {
                 PixelImage image = LoadWithPluginFirst(path);
-                if (!image.IsNull()) return image;
+                if (!image.IsNull()) return PixelsOnly(image);
             }
             if (key == ".avif") {
-                PixelImage image = LoadAvif(path);
-                if (!image.IsNull()) return image;
+                DecodedImage decoded = LoadAvif(path);
+                if (!decoded.IsNull()) return decoded;
             }
-            return OpenOrNextVideoFrame(path, mode.animate);
+            return OpenVideo(path, mode.animate);
         }
         default:
             return {};
@@ -82,28 +95,34 @@ PixelImage DecodeByContent(int code, const std::string& path, const std::string&
 }
 
 // The decoder named by the extension; an extension without a built-in decoder goes to the plug-ins.
-PixelImage DecodeByExtension(const std::string& path, const std::string& extension, DispatchMode mode,
-                             JpegRefusal& jpegRefusal) {
+DecodedImage DecodeByExtension(const std::string& path, const std::string& extension, DispatchMode mode,
+                               JpegRefusal& jpegRefusal) {
     const std::string key = ExtensionKey(extension, mode);
     if (key == ".bgra") return LoadBgra(path);
     if (key == ".webp") return LoadWebp(path, mode.animate);
     if (key == ".jpg" || key == ".jpeg") return LoadJpeg(path, &jpegRefusal);
     if (key == ".png") return LoadPng(path);
     if (key == ".gif") return LoadGif(path, mode.animate);
-    if (key == ".ico") return LoadIco(path);
-    if (key == ".lwf") return ReadLuraWave(path);
+    if (key == ".ico") return PixelsOnly(LoadIco(path));
+    if (key == ".lwf") return PixelsOnly(ReadLuraWave(path));
     if (key == ".avif") {
         // A plug-in decodes in process; the outside avifdec stays the fallback.
         PixelImage image = LoadWithPluginFirst(path);
-        return image.IsNull() ? LoadAvif(path) : image;
+        return image.IsNull() ? LoadAvif(path) : PixelsOnly(image);
     }
-    if (key == ".mp4" || key == ".webm") return OpenOrNextVideoFrame(path, mode.animate);
-    if (key == ".svg") return LoadSvg(path, 0, 0);
-    if (key == ".svgz") return LoadSvgz(path, 0, 0);
-    if (key == ".qoi") return LoadQoi(path);
+    if (key == ".mp4" || key == ".webm") return OpenVideo(path, mode.animate);
+    if (key == ".svg") return Drawing(LoadSvg(path, 0, 0));
+    if (key == ".svgz") return Drawing(LoadSvgz(path, 0, 0));
+    if (key == ".qoi") return PixelsOnly(LoadQoi(path));
     // The plug-in table is filled while the filters are built.
     (void)TheFormatFilters();
-    return LoadWithPlugin(path);
+    return PixelsOnly(LoadWithPlugin(path));
+}
+
+// A fallback decoder's pixels after the format's own decoder gave none: what that decoder recorded
+// on the way stays, as it describes the same file.
+void FallBackTo(DecodedImage& decoded, PixelImage image) {
+    decoded.image = image;
 }
 
 bool IsCodeWithoutDecoder(int code) { return code == kTypeUnreadable || code == kTypeEmpty; }
@@ -149,94 +168,92 @@ StillDecoder ViewStillDecoderFor(int code, const std::string& path) {
 namespace {
 
 // The two dispatchers; LoadImageFile and LoadViewFile below add what both need around them.
-PixelImage DispatchImageFile(const std::string& path) {
+DecodedImage DispatchImageFile(const std::string& path) {
     const int code = DetectFileType(path);
     if (IsCodeWithoutDecoder(code)) return {};
     const std::string extension = ExtensionOf(path);
     const DispatchMode mode{false, false};
     JpegRefusal jpegRefusal = JpegRefusal::None;
     if (IsContentCode(code)) {
-        PixelImage image = DecodeByContent(code, path, extension, mode, jpegRefusal);
-        if (image.IsNull() && !IsDamagedJpeg(code, jpegRefusal)) image = LoadWithFreeImage(path, kFreeImageAutomatic);
-        return image;
+        DecodedImage decoded = DecodeByContent(code, path, extension, mode, jpegRefusal);
+        if (decoded.IsNull() && !IsDamagedJpeg(code, jpegRefusal))
+            FallBackTo(decoded, LoadWithFreeImage(path, kFreeImageAutomatic));
+        return decoded;
     }
-    if (extension.empty()) return LoadWithFreeImage(path, kFreeImageAutomatic);
-    PixelImage image = DecodeByExtension(path, extension, mode, jpegRefusal);
-    if (IsDamagedJpeg(code, jpegRefusal)) return image;
-    if (image.IsNull()) image = LoadWithFreeImage(path, kFreeImageAutomatic);
-    if (image.IsNull()) image = PixelImageFromQImage(LoadWithSystemDecoder(path));
-    return image;
+    if (extension.empty()) return PixelsOnly(LoadWithFreeImage(path, kFreeImageAutomatic));
+    DecodedImage decoded = DecodeByExtension(path, extension, mode, jpegRefusal);
+    if (IsDamagedJpeg(code, jpegRefusal)) return decoded;
+    if (decoded.IsNull()) FallBackTo(decoded, LoadWithFreeImage(path, kFreeImageAutomatic));
+    if (decoded.IsNull()) FallBackTo(decoded, PixelImageFromQImage(LoadWithSystemDecoder(path)));
+    return decoded;
 }
 
-ViewLoadResult DispatchViewFile(const std::string& path, const ViewLoadHooks& hooks) {
-    ViewerState& viewer = TheViewerState();
-    ViewLoadResult result;
-
-    // A running animation: this load is its next frame, composed onto the canvas.
-    if (viewer.animationPresent) {
-        if (viewer.videoAnimation())
-            result.image = OpenOrNextVideoFrame(path, true);
-        else if (viewer.webpAnimation())
-            result.image = LoadWebp(path, true);
-        else
-            result.image = LoadGif(path, true);
-        result.isCanvas = !result.image.IsNull() && result.image.pixels == viewer.canvas.pixels;
-        if (result.isCanvas && viewer.frameCount > 8 && hooks.progressLine) hooks.progressLine(result.image);
-        return result;
-    }
-
+// The decode proper of the view's load: detection, the decoder with animation set-up, the fallbacks.
+// True when the caller should go on with the drawn lines and the metadata; false when the system
+// decoder's bitmap is shown as it is.
+bool DecodeViewFile(const std::string& path, const ViewLoadHooks& hooks, ViewLoadResult& result) {
     std::int64_t size = 0;
     result.code = DetectFileType(path, &size);
     result.fileSize = size;
-    if (!IsCodeWithoutDecoder(result.code)) {
-        const std::string extension = ExtensionOf(path);
-        const DispatchMode mode{true, true};
-        JpegRefusal jpegRefusal = JpegRefusal::None;
-        if (IsContentCode(result.code)) {
-            result.image = DecodeByContent(result.code, path, extension, mode, jpegRefusal);
-            if (result.image.IsNull() && !IsDamagedJpeg(result.code, jpegRefusal)) {
-                result.image = LoadWithFreeImage(path, kFreeImageAutomatic);
-                if (result.code == -kTypePng && !result.image.IsNull())
-                    WhitenTransparent(result.image.pixels, result.image.width, result.image.height);
-            }
-        } else if (extension.empty()) {
-            result.image = LoadWithFreeImage(path, kFreeImageAutomatic);
-        } else {
-            result.image = DecodeByExtension(path, extension, mode, jpegRefusal);
-            const bool fallBack = !IsDamagedJpeg(result.code, jpegRefusal);
-            if (result.image.IsNull() && fallBack) {
-                result.image = LoadWithFreeImage(path, kFreeImageAutomatic);
-                if (!result.image.IsNull())
-                    WhitenTransparent(result.image.pixels, result.image.width, result.image.height);
-            }
-            if (result.image.IsNull() && fallBack) {
-                QImage bitmap = LoadWithSystemDecoder(path);
-                result.image = PixelImageFromQImage(bitmap);
-                // At 100 % the system's bitmap is shown as it is; nothing is drawn into it. The
-                // metadata record still belongs to this file, not to the one shown before.
-                if (!result.image.IsNull() && hooks.zoom > 0.999 && hooks.zoom < 1.001) {
-                    result.systemBitmap = std::move(bitmap);
-                    if (hooks.metadata) hooks.metadata(path, IsJpegCode(result.code));
-                    return result;
-                }
-            }
+    if (IsCodeWithoutDecoder(result.code)) return true;
+    const std::string extension = ExtensionOf(path);
+    const DispatchMode mode{true, true};
+    JpegRefusal jpegRefusal = JpegRefusal::None;
+    DecodedImage& decoded = result.decoded;
+    if (IsContentCode(result.code)) {
+        decoded = DecodeByContent(result.code, path, extension, mode, jpegRefusal);
+        if (decoded.IsNull() && !IsDamagedJpeg(result.code, jpegRefusal)) {
+            FallBackTo(decoded, LoadWithFreeImage(path, kFreeImageAutomatic));
+            if (result.code == -kTypePng && !decoded.IsNull())
+                WhitenTransparent(decoded.image.pixels, decoded.image.width, decoded.image.height);
+        }
+        return true;
+    }
+    if (extension.empty()) {
+        decoded = PixelsOnly(LoadWithFreeImage(path, kFreeImageAutomatic));
+        return true;
+    }
+    decoded = DecodeByExtension(path, extension, mode, jpegRefusal);
+    const bool fallBack = !IsDamagedJpeg(result.code, jpegRefusal);
+    if (decoded.IsNull() && fallBack) {
+        FallBackTo(decoded, LoadWithFreeImage(path, kFreeImageAutomatic));
+        if (!decoded.IsNull())
+            WhitenTransparent(decoded.image.pixels, decoded.image.width, decoded.image.height);
+    }
+    if (decoded.IsNull() && fallBack) {
+        QImage bitmap = LoadWithSystemDecoder(path);
+        FallBackTo(decoded, PixelImageFromQImage(bitmap));
+        // At 100 % the system's bitmap is shown as it is; nothing is drawn into it.
+        if (!decoded.IsNull() && hooks.zoom > 0.999 && hooks.zoom < 1.001) {
+            result.systemBitmap = std::move(bitmap);
+            return false;
         }
     }
-    result.isCanvas = !result.image.IsNull() && viewer.animationPresent && result.image.pixels == viewer.canvas.pixels;
-    if (result.isCanvas) {
-        // An animation was set up by this load: the clock may start timing it, and its first frame
-        // gets the progress line like every later one.
-        PublishAnimationTiming(viewer);
-        if (viewer.frameCount > 8 && hooks.progressLine) hooks.progressLine(result.image);
+    return true;
+}
+
+ViewLoadResult DispatchViewFile(const std::string& path, const ViewLoadHooks& hooks) {
+    ViewLoadResult result;
+    const bool drawOn = DecodeViewFile(path, hooks, result);
+    // The metadata record belongs to this file, not to the one shown before, also when the system's
+    // bitmap is shown as it is.
+    if (!drawOn) {
+        if (hooks.metadata) hooks.metadata(path, IsJpegCode(result.code));
+        return result;
     }
 
-    // The "-drawlines" polyline goes into the first image loaded, then the numbers are spent.
-    if (!result.image.IsNull() && hooks.drawLines) {
+    // The "-drawlines" polyline goes into the first image loaded, then the numbers are spent. The
+    // drawn image is no longer the drawing the file describes.
+    PixelImage& image = result.decoded.image;
+    if (!image.IsNull() && hooks.drawLines) {
         const PtrVector& numbers = *hooks.drawLines;
-        if (hooks.drawLine && numbers.Count() >= 4)
+        if (hooks.drawLine && numbers.Count() >= 4) {
             for (std::size_t i = 0; i + 3 < numbers.Count(); i += 2)
-                hooks.drawLine(result.image, static_cast<int>(numbers[i]), static_cast<int>(numbers[i + 1]),
+                hooks.drawLine(image, static_cast<int>(numbers[i]), static_cast<int>(numbers[i + 1]),
                                static_cast<int>(numbers[i + 2]), static_cast<int>(numbers[i + 3]));
+            if (result.decoded.facts.vectorSource != DecodeFacts::kUnset)
+                result.decoded.facts.vectorSource = 0;
+        }
         hooks.drawLines->Free();
     }
     if (hooks.metadata) hooks.metadata(path, IsJpegCode(result.code));
@@ -247,7 +264,7 @@ ViewLoadResult DispatchViewFile(const std::string& path, const ViewLoadHooks& ho
 
 // A decoder that runs out of memory (a vector that cannot grow, a size no allocator can give) has
 // failed to load; it must not end the program.
-PixelImage LoadImageFile(const std::string& path) {
+DecodedImage LoadImageFile(const std::string& path) {
     try {
         return DispatchImageFile(path);
     } catch (const std::bad_alloc&) {

@@ -7,15 +7,15 @@
 
 #include <QImage>
 
+#include "DecodedImage.h"
 #include "PixelImage.h"
 #include "PtrVector.h"
 
 namespace brivel {
 
-// Loads any file into a new block owned by the caller, without animation; null when nothing can read
-// it. The decoders' side information (hasAlpha, ...) is written as usual. The extension is compared
-// without regard to case.
-[[nodiscard]] PixelImage LoadImageFile(const std::string& path);
+// Loads any file into a new block owned by the caller, without animation, with the facts its decoder
+// recorded; null when nothing can read it. The extension is compared without regard to case.
+[[nodiscard]] DecodedImage LoadImageFile(const std::string& path);
 
 // The built-in decoders that a view load can reach without touching the animation state, the image
 // plug-ins or an outside component: the ones that may also run ahead of time on another thread.
@@ -39,14 +39,13 @@ struct ViewLoadHooks {
     // Reads the JPEG metadata of the file into the viewer's record (JPEG codes), or clears that record
     // (isJpeg false).
     std::function<void(const std::string& path, bool isJpeg)> metadata;
-    // Draws the animation progress line into the canvas (every frame of an animation of more than 8).
-    std::function<void(PixelImage& canvas)> progressLine;
 };
 
 // What the view installs after loading a file.
 struct ViewLoadResult {
-    PixelImage image;           // null: nothing could be loaded (the view shows its placeholder)
-    bool isCanvas = false;      // the image is the animation canvas: the view must not free it
+    // The pixels (null: nothing could be loaded, the view shows its placeholder), the decoder's facts,
+    // and the animation source when the file animates.
+    DecodedImage decoded;
     int code = 0;               // the file type code, for the metadata and properties
     std::int64_t fileSize = 0;  // for the status display
     // Set when the system decoder read the file at 100 %: the view shows this bitmap itself (the
@@ -54,10 +53,10 @@ struct ViewLoadResult {
     QImage systemBitmap;
 };
 
-// The file part of the view's load: the next frame while an animation runs, else detection, the
-// decoder dispatch with animation set-up (extensions compared exactly, lower case only), the
-// fallbacks, the drawn lines of the command line (first image only) and the metadata hook. The
-// caller has already cleared the load flags, freed its previous block and dropped its undo copy.
+// The file part of the view's load: detection, the decoder dispatch with animation set-up
+// (extensions compared exactly, lower case only), the fallbacks, the drawn lines of the command line
+// (first image only) and the metadata hook. The next frame of a running animation is no file load:
+// its source produces it.
 [[nodiscard]] ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks);
 
 }  // namespace brivel

@@ -1,12 +1,11 @@
 #pragma once
 // A still image decoded for the view away from the user-interface thread: everything the view's own
 // load of the file would give (pixels, the decoders' side information, the JPEG metadata, the type
-// code and the file size) plus the embedded colour profile, from one read of the file and without
-// touching the viewer's global state. Files whose load needs the animation state, the plug-ins or an
-// outside component are left to the view's own load.
+// code and the file size) plus the embedded colour profile, from one read of the file. Files that
+// animate, or whose load needs the plug-ins or an outside component, are left to the view's own load.
+#include "DecodeFacts.h"
 #include "ExifInfo.h"
 #include "PixelImage.h"
-#include "ViewerState.h"
 
 #include <atomic>
 #include <cstdint>

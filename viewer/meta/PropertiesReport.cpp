@@ -137,7 +137,7 @@ bool BuildMapLink(const ExifInfo& e, std::string& link) {
     return true;
 }
 
-void ReadFileFacts(const std::string& path, bool isClipboardName, PropertiesInputs& inputs, ViewerState& state) {
+void ReadFileFacts(const std::string& path, bool isClipboardName, PropertiesInputs& inputs, ExifInfo& exif) {
     inputs.isFile = false;
     if (isClipboardName || path.empty()) return;
     std::int64_t size = 0;
@@ -147,15 +147,16 @@ void ReadFileFacts(const std::string& path, bool isClipboardName, PropertiesInpu
     inputs.fileSize = size;
     inputs.typeCode = code;
     inputs.typeName = FileTypeName(path, code);
-    if (code == kTypeJpeg || code == -kTypeJpeg) (void)ReadJpegMetadata(path, state.exif);
+    if (code == kTypeJpeg || code == -kTypeJpeg) (void)ReadJpegMetadata(path, exif);
 }
 
-PropertiesReport BuildPropertiesReport(const PropertiesInputs& in, const ViewerState& state) {
+PropertiesReport BuildPropertiesReport(const PropertiesInputs& in, const DecodeFacts& facts,
+                                       const ExifInfo& exif, const AnimationFacts& animation) {
     PropertiesReport report;
     std::string& text = report.text;
     Append(text, "Width: %u\r\n", in.width);
     Append(text, "Height: %u\r\n", in.height);
-    if (in.width > 0 && in.height > 0 && !state.animationPresent && in.distinctColours > 0)
+    if (in.width > 0 && in.height > 0 && !animation.Running() && in.distinctColours > 0)
         Append(text, "Unique Colours: %u\r\n", in.distinctColours);
     if (!in.isFile) return report;
 
@@ -163,20 +164,21 @@ PropertiesReport BuildPropertiesReport(const PropertiesInputs& in, const ViewerS
     Append(text, "File Size: %lld\r\n", static_cast<long long>(in.fileSize));
     Append(text, "File Type: %s\r\n", in.typeName.c_str());
 
-    const bool native = state.nativeDecode != 0;
-    const bool animated = state.animationPresent != 0;
+    const bool native = facts.nativeDecode != 0;
+    const bool animated = animation.Running();
+    const bool webpAnimated = animation.kind == AnimationKind::Webp;
     switch (in.typeCode) {
         case kTypeWebp:
         case -kTypeWebp:
             if (!native) break;
-            if (!state.webpAnimation()) {
-                AppendCompressionRatio(text, in, state.webpHasAlpha != 0);
-                Append(text, "Lossless: %s\r\n", YesNo(state.webpLossless != 0));
+            if (!webpAnimated) {
+                AppendCompressionRatio(text, in, facts.webpHasAlpha != 0);
+                Append(text, "Lossless: %s\r\n", YesNo(facts.webpLossless != 0));
             }
-            Append(text, "Has Alpha: %s\r\n", YesNo(state.webpHasAlpha != 0));
-            Append(text, "Animated: %s\r\n", YesNo(state.webpAnimation()));
-            if (state.webpAnimation()) {
-                Append(text, "Frames: %d\r\n", state.frameCount.load());
+            Append(text, "Has Alpha: %s\r\n", YesNo(facts.webpHasAlpha != 0));
+            Append(text, "Animated: %s\r\n", YesNo(webpAnimated));
+            if (webpAnimated) {
+                Append(text, "Frames: %d\r\n", animation.frameCount);
                 Append(text, "Duration: %.1f s\r\n", in.animationDurationMs / 1000.0);
             }
             break;
@@ -184,35 +186,36 @@ PropertiesReport BuildPropertiesReport(const PropertiesInputs& in, const ViewerS
         case -kTypeJpeg:
             AppendCompressionRatio(text, in, false);
             if (native) {
-                Append(text, "JPEG Colour Space: %s\r\n", NameOf(kJpegColourSpaceNames, state.jpegColourSpace).c_str());
-                Append(text, "Progressive: %s\r\n", YesNo(state.jpegProgressive != 0));
+                Append(text, "JPEG Colour Space: %s\r\n",
+                       NameOf(kJpegColourSpaceNames, facts.jpegColourSpace).c_str());
+                Append(text, "Progressive: %s\r\n", YesNo(facts.jpegProgressive != 0));
             }
-            if (state.exif.IsExif) AppendExifLines(text, state.exif, report);
-            if (state.exif.Comments[0]) text += std::string("Comments: ") + state.exif.Comments + "\r\n";
+            if (exif.IsExif) AppendExifLines(text, exif, report);
+            if (exif.Comments[0]) text += std::string("Comments: ") + exif.Comments + "\r\n";
             break;
         case kTypeGif:
         case -kTypeGif:
             if (!native) break;
-            if (!animated) AppendCompressionRatio(text, in, state.hasAlpha != 0);
-            Append(text, "Version: %.3s\r\n", state.gifVersion);
+            if (!animated) AppendCompressionRatio(text, in, facts.hasAlpha != 0);
+            Append(text, "Version: %.3s\r\n", facts.gifVersion);
             Append(text, "Animated: %s\r\n", YesNo(animated));
             if (animated) {
-                Append(text, "Frames: %d\r\n", state.frameCount.load());
+                Append(text, "Frames: %d\r\n", animation.frameCount);
                 Append(text, "Duration: %.1f s\r\n", in.animationDurationMs / 1000.0);
                 Append(text, "Colour Table: %s\r\n", in.gifGlobalColourTable ? "Global" : "Local");
             } else {
-                Append(text, "Has Alpha: %s\r\n", YesNo(state.hasAlpha != 0));
+                Append(text, "Has Alpha: %s\r\n", YesNo(facts.hasAlpha != 0));
             }
-            Append(text, "Bit Depth: %d\r\n", state.gifColourResolution);
+            Append(text, "Bit Depth: %d\r\n", facts.gifColourResolution);
             if (in.gifHasComment) text += "Comments: " + in.gifComment + "\r\n";
             break;
         case kTypePng:
         case -kTypePng:
             if (!native) break;
-            AppendCompressionRatio(text, in, (state.pngColourType & 4) != 0);
-            Append(text, "Colour Space: %s\r\n", NameOf(kPngColourTypeNames, state.pngColourType).c_str());
-            Append(text, "Bit Depth: %d\r\n", state.pngBitDepth);
-            Append(text, "Has Alpha: %s\r\n", YesNo((state.pngColourType & 4) != 0));
+            AppendCompressionRatio(text, in, (facts.pngColourType & 4) != 0);
+            Append(text, "Colour Space: %s\r\n", NameOf(kPngColourTypeNames, facts.pngColourType).c_str());
+            Append(text, "Bit Depth: %d\r\n", facts.pngBitDepth);
+            Append(text, "Has Alpha: %s\r\n", YesNo((facts.pngColourType & 4) != 0));
             break;
         case kTypeBmp:
         case -kTypeBmp:
@@ -244,7 +247,8 @@ PropertiesReport BuildPropertiesReport(const PropertiesInputs& in, const ViewerS
             }
             break;
         default:
-            if (ToLowerAscii(in.typeName) == "bgra") Append(text, "Has Alpha: %s\r\n", YesNo(state.hasAlpha != 0));
+            if (ToLowerAscii(in.typeName) == "bgra")
+                Append(text, "Has Alpha: %s\r\n", YesNo(facts.hasAlpha != 0));
             break;
     }
     if (in.hasProfile)

@@ -2,8 +2,9 @@
 // The text of the Properties dialog and the map link of a GPS position. The report is a pure
 // function of its inputs: what the decoders and animation sources know is handed in by the caller,
 // which gathers it (ReadFileFacts does the file part) when the dialog opens.
+#include "Animation.h"
+#include "DecodeFacts.h"
 #include "ExifInfo.h"
-#include "ViewerState.h"
 
 #include <cstdint>
 #include <string>
@@ -61,10 +62,13 @@ struct PropertiesReport {
 };
 
 // Fills the file part of the inputs for `path` (isFile, size, type code and name) and, for a JPEG,
-// reads its metadata again into state.exif, as the dialog does each time it opens.
-void ReadFileFacts(const std::string& path, bool isClipboardName, PropertiesInputs& inputs, ViewerState& state);
+// reads its metadata again into `exif`, as the dialog does each time it opens.
+void ReadFileFacts(const std::string& path, bool isClipboardName, PropertiesInputs& inputs, ExifInfo& exif);
 
-[[nodiscard]] PropertiesReport BuildPropertiesReport(const PropertiesInputs& inputs, const ViewerState& state);
+// `facts` are what the shown image's decoder recorded, `exif` its camera metadata, `animation` the
+// animation running (if any).
+[[nodiscard]] PropertiesReport BuildPropertiesReport(const PropertiesInputs& inputs, const DecodeFacts& facts,
+                                                     const ExifInfo& exif, const AnimationFacts& animation);
 
 // The Google Maps address of the position; false (and `link` untouched) unless both hemisphere
 // letters are present.

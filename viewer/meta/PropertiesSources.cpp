@@ -47,9 +47,9 @@ void ReadIconFacts(const std::string& path, PropertiesInputs& in) {
     in.icon.bitDepth = bitCount;
 }
 
-void ReadVideoFacts(const ViewerState& state, PropertiesInputs& in) {
-    if (!state.videoAnimation()) return;
-    const auto* video = dynamic_cast<const VideoFacts*>(state.animationSource.get());
+void ReadVideoFacts(const AnimationFacts& animation, PropertiesInputs& in) {
+    if (animation.kind != AnimationKind::Video) return;
+    const auto* video = dynamic_cast<const VideoFacts*>(animation.source);
     if (!video) return;
     in.videoHasAudio = video->HasAudio();
     in.videoFrameRateHundredths = video->FrameRateHundredths();
@@ -59,18 +59,18 @@ void ReadVideoFacts(const ViewerState& state, PropertiesInputs& in) {
 }  // namespace
 
 PropertiesInputs GatherPropertiesInputs(const PixelImage& shown, const std::string& path, bool pasted,
-                                        ViewerState& state) {
+                                        ExifInfo& exif, const AnimationFacts& animation) {
     PropertiesInputs in;
     if (!shown.IsNull() && shown.width > 0 && shown.height > 0) {
         in.width = static_cast<unsigned>(shown.width);
         in.height = static_cast<unsigned>(shown.height);
         // Counting the colours of a frame that is about to change says nothing.
-        if (!state.animationPresent) {
+        if (!animation.Running()) {
             const int distinct = CountDistinctColours(shown.pixels, shown.width, shown.height);
             if (distinct > 0) in.distinctColours = static_cast<unsigned>(distinct);
         }
     }
-    ReadFileFacts(path, pasted, in, state);
+    ReadFileFacts(path, pasted, in, exif);
     if (!in.isFile) return in;
     const int type = std::abs(in.typeCode);
     if (type == kTypeJpeg || type == kTypePng || type == kTypeWebp) {
@@ -80,7 +80,8 @@ PropertiesInputs GatherPropertiesInputs(const PixelImage& shown, const std::stri
     }
     switch (std::abs(in.typeCode)) {
         case kTypeWebp:
-            if (state.webpAnimation()) in.animationDurationMs = WebpTotalDuration();
+            if (animation.kind == AnimationKind::Webp && animation.source)
+                in.animationDurationMs = static_cast<double>(animation.source->TotalDurationMs());
             break;
         case kTypeGif:
             ReadGifFacts(path, in);
@@ -89,7 +90,7 @@ PropertiesInputs GatherPropertiesInputs(const PixelImage& shown, const std::stri
             ReadBmpFacts(path, in);
             break;
         case kTypeVideo:
-            ReadVideoFacts(state, in);
+            ReadVideoFacts(animation, in);
             break;
         default:
             break;

@@ -54,7 +54,7 @@ bool OpenContext(const VideoModule& module, BrivelVideoContext* context, const s
 }
 
 // A playing video: the open context, the frame buffer the module decodes into, the position.
-class VideoAnimation final : public AnimationSource, public VideoFacts {
+class VideoAnimation final : public FrameAnimation, public VideoFacts {
 public:
     VideoAnimation(const VideoModule& module, ContextHandle context, PixelBuffer frame, std::string path,
                    const StreamFacts& facts)
@@ -63,6 +63,18 @@ public:
           frame_(std::move(frame)),
           path_(std::move(path)),
           facts_(facts) {}
+
+    [[nodiscard]] AnimationKind Kind() const override { return AnimationKind::Video; }
+    [[nodiscard]] int FrameCount() const override {
+        return static_cast<int>(std::min<long long>(facts_.frameCount, INT_MAX));
+    }
+    [[nodiscard]] long long TotalDurationMs() const override { return facts_.durationMs; }
+    bool NextFrame(PixelImage& canvas, int& currentFrame) override {
+        if (!Advance(currentFrame)) return false;
+        ExchangeWith(canvas);
+        currentFrame = index_;
+        return true;
+    }
 
     [[nodiscard]] int FrameDelay(int) const override { return VideoFrameDelay(facts_.frameRate100); }
     [[nodiscard]] int PlayCount() const override { return 0; }
@@ -115,15 +127,6 @@ void CopyFrame(const Pixel* frame, PixelImage& canvas) {
     std::memcpy(canvas.pixels, frame, canvas.PixelCount() * sizeof(Pixel));
 }
 
-PixelImage NextFrame(ViewerState& state) {
-    auto* video = dynamic_cast<VideoAnimation*>(state.animationSource.get());
-    if (!video || state.canvas.IsNull()) return {};
-    if (!video->Advance(state.currentFrame)) return {};
-    video->ExchangeWith(state.canvas);
-    state.currentFrame = video->Index();
-    return state.canvas;
-}
-
 }  // namespace
 
 int VideoFrameDelay(int frameRate100) {
@@ -168,41 +171,35 @@ bool IsVideoAvailable() {
     return TheVideoModule() != nullptr;
 }
 
-PixelImage OpenOrNextVideoFrame(const VideoModule* module, ViewerState& state, const std::string& path,
-                                bool animate) {
-    if (!module) return {};
-    std::lock_guard guard(state.lock);
-    // Only the view's load steps a playing video; a still load opens the file on its own context.
-    if (animate && state.videoAnimation() && state.animationPresent) return NextFrame(state);
-
+DecodedImage OpenVideo(const VideoModule* module, const std::string& path, bool animate) {
+    DecodedImage decoded;
+    if (!module) return decoded;
     ContextHandle context(module->alloc(), ContextCloser{module});
-    if (!context) return {};
+    if (!context) return decoded;
     StreamFacts facts;
-    if (!OpenContext(*module, context.get(), path, facts)) return {};
+    if (!OpenContext(*module, context.get(), path, facts)) return decoded;
     PixelBuffer frame(AllocatePixels(facts.width, facts.height));
-    if (!frame || module->decode(context.get(), frame.get()) == 0) return {};
-    state.hasAlpha = 0;
-    state.nativeDecode = 1;
+    if (!frame || module->decode(context.get(), frame.get()) == 0) return decoded;
+    decoded.facts.hasAlpha = 0;
+    decoded.facts.nativeDecode = 1;
 
     // A video of one frame is a still image, as a one-frame GIF is.
-    if (!animate || facts.frameCount == 1) return PixelImage{frame.release(), facts.width, facts.height};
+    if (!animate || facts.frameCount == 1) {
+        decoded.image = PixelImage{frame.release(), facts.width, facts.height};
+        return decoded;
+    }
 
     PixelImage canvas = AllocateImage(facts.width, facts.height);
-    if (canvas.IsNull()) return {};
+    if (canvas.IsNull()) return decoded;
     CopyFrame(frame.get(), canvas);
-    ClearAnimation(state);
-    state.canvas = canvas;
-    state.frameCount = static_cast<int>(std::min<long long>(facts.frameCount, INT_MAX));
-    state.currentFrame = 0;
-    state.animationSource =
+    decoded.image = canvas;
+    decoded.animation =
         std::make_unique<VideoAnimation>(*module, std::move(context), std::move(frame), path, facts);
-    state.animationKind = AnimationKind::Video;
-    state.animationPresent = 1;
-    return canvas;
+    return decoded;
 }
 
-PixelImage OpenOrNextVideoFrame(const std::string& path, bool animate) {
-    return OpenOrNextVideoFrame(TheVideoModule(), TheViewerState(), path, animate);
+DecodedImage OpenVideo(const std::string& path, bool animate) {
+    return OpenVideo(TheVideoModule(), path, animate);
 }
 
 }  // namespace brivel

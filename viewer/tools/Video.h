@@ -3,15 +3,15 @@
 // The module is looked for once per run, in the program folder and then on the library search path;
 // without it video is not offered and no frame is produced.
 //
-// A playing video is an animation like an animated GIF: its source (installed in ViewerState, freed
-// by ClearAnimation) holds the open context and its own frame buffer, which the module decodes into,
+// A playing video is an animation like an animated GIF: its source (handed to the caller with the
+// first frame) holds the open context and its own frame buffer, which the module decodes into,
 // and answers the VideoFacts questions (audio, frame rate, length) of the overlay and the properties.
 // A decoded frame becomes the animation's canvas, which the view shows and never frees, and the block
 // shown before becomes the source's buffer for the next frame. So the view's block is never the one
 // the module writes to, and no frame is copied.
 #include "BrivelVideoModule.h"
+#include "DecodedImage.h"
 #include "PixelImage.h"
-#include "ViewerState.h"
 
 #include <string>
 
@@ -40,17 +40,13 @@ struct VideoModule {
 // duration x rate / 100000, in 64 bits: two hours at 60 frames per second overflow 32 bits on the way.
 [[nodiscard]] long long VideoFrameCount(int durationMs, int frameRate100);
 
-// With `animate` and a video animation running in `state`: its next frame on the canvas (the canvas
-// is returned).
-// The stream restarts from its first frame after the last counted frame, when decoding fails (a
-// stream of unknown length plays until then), and after Restart moved the position. Null when the
-// file can no longer be read.
-// Otherwise opens the file: with `animate` (and more than one frame) it starts a video animation and
-// returns the canvas with the first frame; without, the first frame as a new block for the caller.
-// Sets nativeDecode and clears hasAlpha. Null when the module is missing or refuses the file.
-[[nodiscard]] PixelImage OpenOrNextVideoFrame(const VideoModule* module, ViewerState& state,
-                                              const std::string& path, bool animate);
-// The same with the viewer's module and state.
-[[nodiscard]] PixelImage OpenOrNextVideoFrame(const std::string& path, bool animate);
+// Opens the file and decodes its first frame: without `animate` (or for a video of one frame) as a
+// new block for the caller; with it, as the canvas of a video animation whose source comes with it
+// (the stream restarts from its first frame after the last counted frame, when decoding fails, and
+// after Restart moved the position). Records nativeDecode and hasAlpha (0). Null when the module is
+// missing or refuses the file.
+[[nodiscard]] DecodedImage OpenVideo(const VideoModule* module, const std::string& path, bool animate);
+// The same with the viewer's module.
+[[nodiscard]] DecodedImage OpenVideo(const std::string& path, bool animate);
 
 }  // namespace brivel

@@ -62,6 +62,34 @@ std::optional<ViewLoad> TakePrepared(const std::string& path, bool manageColours
     return result;
 }
 
+// The progress line of an animation of more than 8 frames, drawn into each frame as it is shown.
+void DrawProgressIfLong(const ViewerState& state, PixelImage& canvas) {
+    if (state.frameCount > 8 && state.progressEnabled)
+        DrawProgressLine(canvas, state.currentFrame, state.frameCount);
+}
+
+// The running animation's next frame: its source composes it onto the canvas.
+ViewLoad NextFrameOfAnimation(ViewerState& state) {
+    ViewLoad result;
+    result.nextFrame = true;
+    result.image = NextAnimationFrame(state);
+    result.isCanvas = !result.image.IsNull();
+    if (result.isCanvas) DrawProgressIfLong(state, result.image);
+    return result;
+}
+
+// The decoded file becomes the shown image: its facts are recorded, and an animation starts (the clock
+// may time it from now on; its first frame gets the progress line like every later one).
+PixelImage TakeDecoded(ViewerState& state, DecodedImage& decoded) {
+    state.TakeWritten(decoded.facts);
+    if (!decoded.animation || decoded.IsNull()) return decoded.TakeImage();
+    PixelImage canvas = decoded.TakeImage();
+    StartAnimation(state, std::move(decoded.animation), canvas, decoded.frame);
+    PublishAnimationTiming(state);
+    DrawProgressIfLong(state, canvas);
+    return canvas;
+}
+
 }  // namespace
 
 void SetViewPrefetch(PrefetchCache* cache) {
@@ -83,17 +111,13 @@ ImageServices ProjectImageServices() {
         }
         const bool manageColours = ReadFlagSetting("ColourManagement");
         if (std::optional<ViewLoad> prepared = TakePrepared(path, manageColours)) return std::move(*prepared);
-        const bool nextFrame = state.animationPresent != 0;
+        if (state.animationPresent) return NextFrameOfAnimation(state);
         ViewLoadHooks hooks;
         hooks.zoom = state.zoom;
         PtrVector& lines = DrawLinesList();
         hooks.drawLines = lines.Count() > 0 ? &lines : nullptr;
         hooks.drawLine = [](PixelImage& image, int x1, int y1, int x2, int y2) {
             DrawLine(image, x1, y1, x2, y2, DrawingPixel(image, ShapeColourSetting::Line));
-        };
-        hooks.progressLine = [](PixelImage& canvas) {
-            const ViewerState& viewer = TheViewerState();
-            if (viewer.progressEnabled) DrawProgressLine(canvas, viewer.currentFrame, viewer.frameCount);
         };
         hooks.metadata = [](const std::string& file, bool isJpeg) {
             ExifInfo& exif = TheViewerState().exif;
@@ -102,14 +126,12 @@ ImageServices ProjectImageServices() {
         };
         ViewLoadResult loaded = LoadViewFile(path, hooks);
         ViewLoad result;
-        result.image = loaded.image;
+        result.isCanvas = loaded.decoded.animation != nullptr && !loaded.decoded.IsNull();
+        result.image = TakeDecoded(state, loaded.decoded);
         result.fileSize = static_cast<std::uint64_t>(std::max<std::int64_t>(0, loaded.fileSize));
         result.typeCode = loaded.code;
-        result.isCanvas = loaded.isCanvas;
         result.vectorSource = state.vectorSource != 0;
-        result.nextFrame = nextFrame;
-        if (manageColours && !nextFrame && !result.image.IsNull() && !result.vectorSource &&
-            CarriesProfile(loaded.code))
+        if (manageColours && !result.image.IsNull() && !result.vectorSource && CarriesProfile(loaded.code))
             result.colours = DisplayTransformFor(ReadEmbeddedProfile(path));
         return result;
     };

@@ -31,8 +31,10 @@ void ShowProperties(CMainFrame& frame, long long) {
     CVelloView* view = frame.View();
     const PixelImage shown = view->HasPixels() ? view->Pixels() : PixelImage{};
     const std::string path = state.currentPath;
-    const PropertiesInputs inputs = GatherPropertiesInputs(shown, path, IsPastedImagePath(path), state);
-    const PropertiesReport report = BuildPropertiesReport(inputs, state);
+    const AnimationFacts animation = AnimationFactsOf(state);
+    const PropertiesInputs inputs =
+        GatherPropertiesInputs(shown, path, IsPastedImagePath(path), state.exif, animation);
+    const PropertiesReport report = BuildPropertiesReport(inputs, state, state.exif, animation);
     CPropertiesDlg dialog(
         QString::fromStdString(path), report, [&frame](const std::string& link) { OpenMapLink(frame, link); },
         &frame);
