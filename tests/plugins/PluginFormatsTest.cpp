@@ -15,6 +15,7 @@
 #include "ImageLoader.h"
 #include "PluginTestSupport.h"
 #include "Plugins.h"
+#include "SrchDir.h"
 
 namespace brivel {
 namespace {
@@ -440,13 +441,63 @@ TEST_F(PluginFormats, FtypStillImagesReachTheirPluginInBothDispatchers) {
     FreeImage(reference);
 }
 
+// Cameras write HEIF stills as ".hif": such a file opens, is listed with its folder's images, and the
+// installed desktop entry claims the type the desktop gives it.
+TEST_F(PluginFormats, HifFilesAreHeifEverywhere) {
+    REQUIRE_PLUGIN("heic");
+    REQUIRE_TOOL("/usr/bin/heif-enc");
+    EXPECT_TRUE(test::HasPlugin("hif"));
+    EXPECT_TRUE(IsOpenableExtension("x.hif"));
+    EXPECT_TRUE(IsOpenableExtension("X.HIF"));
+    EXPECT_NE(OpenFilter().find("(*.hif)|*.hif|"), std::string::npos) << OpenFilter();
+
+    ASSERT_TRUE(test::Tool("/usr/bin/heif-enc", {Source("s.png", 40, 30, false), "-o", File("photo.heic")}));
+    PixelImage reference = LoadWithPlugin(File("photo.heic"));
+    ASSERT_FALSE(reference.IsNull());
+    fs::create_directory(File("camera"));
+    for (const char* name : {"camera/DSC00001.HIF", "camera/DSC00002.hif"}) {
+        SCOPED_TRACE(name);
+        fs::copy_file(File("photo.heic"), File(name));
+        PixelImage image = LoadImageFile(File(name));
+        ASSERT_FALSE(image.IsNull());
+        EXPECT_EQ(std::memcmp(image.pixels, reference.pixels, reference.PixelCount() * 4), 0);
+        FreeImage(image);
+        ViewLoadResult shown = LoadViewFile(File(name), ViewLoadHooks{});
+        ASSERT_FALSE(shown.image.IsNull());
+        EXPECT_EQ(std::memcmp(shown.image.pixels, reference.pixels, reference.PixelCount() * 4), 0);
+        FreeImage(shown.image);
+    }
+    FreeImage(reference);
+    CSrchDir folder;
+    EXPECT_EQ(folder.Search(File("camera"), PatternList()), 2);
+
+    REQUIRE_TOOL("/usr/bin/gio");
+    std::string info;
+    ASSERT_EQ(test::RunProgram("/usr/bin/gio",
+                               {"info", "-a", "standard::content-type", File("camera/DSC00002.hif")}, &info),
+              0);
+    const std::string key = "standard::content-type: ";
+    ASSERT_NE(info.find(key), std::string::npos) << info;
+    const std::string type = info.substr(info.find(key) + key.size(),
+                                         info.find('\n', info.find(key)) - info.find(key) - key.size());
+    EXPECT_EQ(type, "image/heif");
+    const std::string entry = test::ReadFile(test::SourceFolder() + "/viewer/res/brivel.desktop");
+    EXPECT_NE(entry.find(";" + type + ";"), std::string::npos) << entry;
+}
+
 TEST_F(PluginFormats, FiltersListWhatTheBuiltPluginsRead) {
     struct Entry {
         std::string extension;
         bool saves;
     };
-    for (const Entry& e : std::vector<Entry>{{"heic", false}, {"heif", false}, {"jxl", true}, {"avif", true},
-                                             {"dng", false}, {"cr2", false}, {"raf", false}}) {
+    for (const Entry& e : std::vector<Entry>{{"heic", false},
+                                             {"heif", false},
+                                             {"hif", false},
+                                             {"jxl", true},
+                                             {"avif", true},
+                                             {"dng", false},
+                                             {"cr2", false},
+                                             {"raf", false}}) {
         SCOPED_TRACE(e.extension);
         const bool built = test::HasPlugin(e.extension);
         EXPECT_EQ(OpenFilter().find("(*." + e.extension + ")|*." + e.extension) != std::string::npos, built);
