@@ -82,6 +82,53 @@ TEST_F(PluginFormats, HeicMatchesHeifConvertIncludingAlphaAndDeepSamples) {
     }
 }
 
+// A HEIC made with a thumbnail, then its references broken in place: the primary box naming the
+// thumbnail, the thumbnail reference turned round, a reference of an unknown kind (the thumbnail
+// becomes a second image). Whatever the references say, the picture shown is the one heif-convert
+// writes first, and a thumbnail never stands in for it.
+TEST_F(PluginFormats, HeicWithBrokenReferencesShowsThePrimaryImageAsHeifConvertDoes) {
+    REQUIRE_PLUGIN("heic");
+    REQUIRE_TOOL("/usr/bin/heif-enc");
+    REQUIRE_TOOL("/usr/bin/heif-convert");
+    ASSERT_TRUE(test::Tool("/usr/bin/heif-enc", {"-q", "90", "-t", "32", Source("s.png", 128, 96, false),
+                                                 "-o", File("made.heic")}));
+    const std::string made = test::ReadFile(File("made.heic"));
+    // The thumbnail reference box: size, "thmb", the thumbnail's item, one reference, the picture's item.
+    const std::size_t thmb = made.find("thmb");
+    const std::size_t pitm = made.find("pitm");
+    ASSERT_NE(thmb, std::string::npos);
+    ASSERT_NE(pitm, std::string::npos);
+    ASSERT_EQ(made.substr(thmb + 6, 2), std::string("\0\1", 2));
+    const std::string thumbnailId = made.substr(thmb + 4, 2), pictureId = made.substr(thmb + 8, 2);
+    ASSERT_EQ(made.substr(pitm + 8, 2), pictureId);  // version 0: a 16-bit item number after the flags
+
+    struct Case {
+        std::string name;
+        std::string bytes;
+        int width;  // of the picture to show
+    };
+    std::vector<Case> cases = {{"as made", made, 128}};
+    cases.push_back(
+        {"primary names the thumbnail", std::string(made).replace(pitm + 8, 2, thumbnailId), 128});
+    cases.push_back({"reference turned round",
+                     std::string(made).replace(thmb + 4, 2, pictureId).replace(thmb + 8, 2, thumbnailId),
+                     32});
+    cases.push_back({"reference of an unknown kind", std::string(made).replace(thmb, 4, "xxxx"), 128});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string heic = File("broken.heic"), oracle = File("broken.png");
+        test::WriteFile(heic, c.bytes);
+        for (const char* old : {"broken.png", "broken-1.png", "broken-2.png"}) fs::remove(File(old));
+        ASSERT_TRUE(test::Tool("/usr/bin/heif-convert", {"--quiet", heic, oracle}));
+        // Several top-level images come out numbered; the first is the primary one.
+        const std::string first = fs::exists(oracle) ? oracle : File("broken-1.png");
+        LoadedImage ours{LoadWithPlugin(heic)};
+        ASSERT_FALSE(ours.image.IsNull());
+        EXPECT_EQ(ours.image.width, c.width);
+        EXPECT_EQ(Difference(ours.image, first), 0);
+    }
+}
+
 // Encodes a HEIC whose rotation and mirror boxes show the picture turned as the EXIF orientation says.
 void WriteOrientedHeic(const std::string& path, const RgbaImage& picture, heif_orientation orientation) {
     heif_context* context = heif_context_alloc();
