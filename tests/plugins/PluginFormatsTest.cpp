@@ -4,9 +4,12 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "AvifDecoder.h"
 #include "Conversion.h"
@@ -294,6 +297,84 @@ TEST_F(PluginFormats, AvifMatchesAvifdecIncludingAlphaGridsAndDeepSamples) {
         LoadedImage ours{LoadWithPlugin(avif)};
         ASSERT_FALSE(ours.image.IsNull());
         EXPECT_LE(Difference(ours.image, avif + ".png"), c.deep ? 1 : 0);
+    }
+}
+
+// The grey picture a Y4M file of avifdec's holds: its luma samples as they are coded, turned into
+// grey levels by the range the file declares (limited range puts black at 16 and white at 235, scaled
+// to the bit depth; full range spans every code), rounded. Empty when the file is not grey.
+RgbaImage GreyFromY4m(const std::string& path) {
+    const std::string bytes = test::ReadFile(path);
+    const std::size_t headerEnd = bytes.find('\n');
+    const std::size_t frame = bytes.find("FRAME", headerEnd);
+    if (headerEnd == std::string::npos || frame == std::string::npos) return {};
+    const std::size_t samples = bytes.find('\n', frame) + 1;
+    std::istringstream header(bytes.substr(0, headerEnd));
+    int width = 0, height = 0, bits = 0;
+    bool limited = false;
+    for (std::string field; header >> field;) {
+        if (field[0] == 'W') width = std::stoi(field.substr(1));
+        if (field[0] == 'H') height = std::stoi(field.substr(1));
+        if (field == "Cmono") bits = 8;
+        if (field.rfind("Cmono", 0) == 0 && field.size() > 5) bits = std::stoi(field.substr(5));
+        if (field == "XCOLORRANGE=LIMITED") limited = true;
+    }
+    const std::size_t sampleBytes = bits > 8 ? 2 : 1;
+    if (bits == 0 || samples + static_cast<std::size_t>(width) * height * sampleBytes > bytes.size())
+        return {};
+    const double scale = 1 << (bits - 8), black = limited ? 16 * scale : 0;
+    const double span = limited ? 219 * scale : (1 << bits) - 1;
+    RgbaImage image{width, height,
+                    std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 255)};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
+        const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.data() + samples + i * sampleBytes);
+        const int code = sampleBytes == 1 ? at[0] : at[0] | (at[1] << 8);
+        const double grey = std::clamp((code - black) * 255.0 / span, 0.0, 255.0);
+        for (int c = 0; c < 3; ++c) image.rgba[i * 4 + c] = static_cast<std::uint8_t>(std::lround(grey));
+    }
+    return image;
+}
+
+// Grey AVIF files, limited and full range, 8 and 10 bits, against two readings of avifdec's: the
+// samples it decodes (Y4M) turned into grey levels by the range rule, and its 16-bit conversion. Its
+// 8-bit PNG is no oracle here: for 8-bit limited-range grey, avifdec 0.11 writes the coded samples
+// into a grey PNG unscaled, so black comes out as 16.
+TEST_F(PluginFormats, AvifGreyMatchesAvifdecInBothRanges) {
+    REQUIRE_PLUGIN("avif");
+    REQUIRE_TOOL("/usr/bin/avifenc");
+    REQUIRE_TOOL("/usr/bin/avifdec");
+    // Dark and light areas both: a range error moves the two ends in opposite directions.
+    ASSERT_TRUE(test::Tool("/usr/bin/convert", {"-size", "64x48", "-seed", "7", "plasma:black-white",
+                                                "-colorspace", "Gray", "-depth", "8", File("grey.png")}));
+    for (const char* range : {"limited", "full"})
+        for (const char* depth : {"8", "10"}) {
+            const std::string name = std::string("grey-") + range + "-" + depth;
+            SCOPED_TRACE(name);
+            const std::string avif = File(name + ".avif");
+            ASSERT_TRUE(test::Tool("/usr/bin/avifenc", {"-y", "400", "-r", range, "-d", depth, "--min", "10",
+                                                        "--max", "30", File("grey.png"), avif}));
+            ASSERT_TRUE(test::Tool("/usr/bin/avifdec", {avif, avif + ".y4m"}));
+            ASSERT_TRUE(test::Tool("/usr/bin/avifdec", {"-d", "16", avif, avif + ".png"}));
+            const RgbaImage samples = GreyFromY4m(avif + ".y4m");
+            ASSERT_EQ(samples.width, 64);
+            LoadedImage ours{LoadWithPlugin(avif)};
+            ASSERT_FALSE(ours.image.IsNull());
+            EXPECT_LE(test::MaxChannelDifference(ours.image, samples, true), 1);
+            EXPECT_LE(Difference(ours.image, avif + ".png"), 1);
+        }
+}
+
+// The AVIF files of the fuzzing seeds that carry no rotation or mirror box, against avifdec.
+TEST_F(PluginFormats, AvifSeedFilesMatchAvifdec) {
+    REQUIRE_PLUGIN("avif");
+    REQUIRE_TOOL("/usr/bin/avifdec");
+    for (const char* name : {"small.avif", "ten-bit.avif"}) {
+        SCOPED_TRACE(name);
+        const std::string avif = test::SourceFolder() + "/fuzz/corpus/fuzz_plugin_avif/" + name;
+        ASSERT_TRUE(test::Tool("/usr/bin/avifdec", {"-d", "16", avif, File(std::string(name) + ".png")}));
+        LoadedImage ours{LoadWithPlugin(avif)};
+        ASSERT_FALSE(ours.image.IsNull());
+        EXPECT_LE(Difference(ours.image, File(std::string(name) + ".png")), 1);
     }
 }
 
