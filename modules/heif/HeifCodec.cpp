@@ -1,5 +1,6 @@
-// HEIF/HEIC images through libheif: the primary image (never a thumbnail) with its rotation, mirror and crop
-// boxes applied as libheif applies them, alpha kept, deeper samples rounded to 8 bits. Reading only.
+// HEIF/HEIC images through libheif: the primary image (never a thumbnail) with its rotation, mirror
+// and crop boxes applied as libheif applies them, alpha kept, deeper samples rounded to 8 bits.
+// Reading only.
 #include <libheif/heif.h>
 
 #include <algorithm>
