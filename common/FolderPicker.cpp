@@ -2,16 +2,14 @@
 
 #include "CompanionSettings.h"
 #include "FolderTree.h"
-#include "WindowBounds.h"
+#include "WindowPlacement.h"
 
 #include <QComboBox>
 #include <QDir>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -43,12 +41,6 @@ struct PickerMemory {
 std::map<std::string, PickerMemory>& Memories() {
     static std::map<std::string, PickerMemory> memories;
     return memories;
-}
-
-QRect ScreenAreaFor(const QRect& bounds) {
-    QScreen* screen = QGuiApplication::screenAt(bounds.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
 }
 
 }  // namespace
@@ -138,9 +130,7 @@ TfrmFolderPicker::TfrmFolderPicker(const char* settingsKeyPath, const QString& s
     connect(okButton_, &QPushButton::clicked, this, [this] { Confirm(); });
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
 
-    const QRect placed = FitIntoArea(bounds, ScreenAreaFor(bounds));
-    move(placed.topLeft());
-    resize(placed.size());
+    PlaceWindow(this, bounds);
     GoToFolder(startFolder);
 }
 

@@ -23,6 +23,7 @@
 #include "FolderScan.h"
 #include "ProgramPath.h"
 #include "SettingsStore.h"
+#include "WindowPlacement.h"
 
 namespace brivel::convert {
 namespace {
@@ -218,7 +219,7 @@ void TfrmBatchConvert::showEvent(QShowEvent* event) {
 // was started with, and the viewer. (Later activations leave what the user typed alone.)
 void TfrmBatchConvert::FormShow() {
     const ConverterSettings settings = ReadConverterSettings();
-    move(settings.left, settings.top);
+    PlaceWindow(this, QPoint(settings.left, settings.top));
     txtFolder_->setText(Q(settings.folder));
     if (const std::string folder = FolderPart(parameter_); !parameter_.empty() && !folder.empty())
         txtFolder_->setText(Q(folder));

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <optional>
 
 namespace brivel {
 namespace {
@@ -64,22 +65,34 @@ std::vector<std::string> MimeTypesOf(const std::vector<std::string>& extensions,
     return types;
 }
 
-// The new defaults, keeping the old file as the one backup. An existing file that cannot be read is
-// left alone rather than replaced by a list that would lose its lines.
-bool UpdateDefaults(const QString& listPath, const std::vector<std::string>& mimeTypes) {
-    std::string old;
+// The text of the user's mimeapps.list: empty when there is none, nothing when one exists that cannot
+// be read (it is then left alone rather than replaced by a list that would lose its lines).
+std::optional<std::string> ReadList(const QString& listPath) {
+    if (!QFileInfo::exists(listPath)) return std::string();
+    QFile file(listPath);
+    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) return std::nullopt;
+    return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+}
+
+// The new defaults, keeping the old file as the one backup.
+bool UpdateDefaults(const QString& listPath, const std::string& old,
+                    const std::vector<std::string>& mimeTypes) {
     const bool existed = QFileInfo::exists(listPath);
-    if (existed) {
-        QFile file(listPath);
-        if (!file.open(QIODevice::ReadOnly)) return false;
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) return false;
-        old.assign(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-    }
     const std::string updated = SetDefaultApplications(old, mimeTypes, kDesktopEntryName);
     if (existed && updated == old) return true;
     if (existed && !WriteWhole(listPath + QStringLiteral(".bak"), old)) return false;
     return WriteWhole(listPath, updated);
+}
+
+// What the entry claims: every type registered for the viewer before (its defaults in the list) and
+// the new ones. Types nobody chose stay with whatever the system gives them.
+std::vector<std::string> ClaimedTypes(const std::string& list, const std::vector<std::string>& chosen) {
+    std::vector<std::string> types = TypesWithDefault(list, kDesktopEntryName);
+    for (const std::string& type : chosen)
+        if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
+    return types;
 }
 
 }  // namespace
@@ -105,10 +118,13 @@ bool RegisterExtensions(const std::string& viewerPath, const std::vector<std::st
     }
 
     // The defaults name the entry, so they change only once the entry is in place.
-    const std::optional<std::string> entry = DesktopEntryFor(viewerPath);
+    const QString listPath = Q(folders.config) + QStringLiteral("/mimeapps.list");
+    const std::optional<std::string> list = ReadList(listPath);
+    const std::optional<std::string> entry =
+        list ? DesktopEntryFor(viewerPath, ClaimedTypes(*list, mimeTypes)) : std::nullopt;
     const bool entryWritten =
         entry && WriteWhole(applications + QLatin1Char('/') + QLatin1String(kDesktopEntryName), *entry);
-    ok &= entryWritten && UpdateDefaults(Q(folders.config) + QStringLiteral("/mimeapps.list"), mimeTypes);
+    ok &= entryWritten && UpdateDefaults(listPath, *list, mimeTypes);
 
     // The desktop reads types and entries from these caches.
     if (ownTypes) ok &= RunTool(QStringLiteral("update-mime-database"), {mime});

@@ -19,7 +19,9 @@ struct UserFolders {
 
 // Registers `extensions` (upper case, as the page lists them) for the program `viewerPath`. All of
 // them are attempted; false when anything failed, including an update program that is missing or
-// reports an error. Nothing is written for an empty list.
+// reports an error. Nothing is written for an empty list. The desktop entry claims the types
+// registered now and those registered before (the list's defaults that name it), and no others, so
+// every other type keeps the application it had.
 [[nodiscard]] bool RegisterExtensions(const std::string& viewerPath, const std::vector<std::string>& extensions,
                                       const UserFolders& folders);
 

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringDecoder>
 
+#include <string_view>
+
 namespace brivel {
 namespace {
 
@@ -59,6 +61,19 @@ std::string XmlEscaped(const std::string& text) {
     return escaped;
 }
 
+// "type/subtype" of the characters RFC 6838 allows in names; nothing else can stand in a MimeType= list.
+bool IsMimeTypeName(const std::string& text) {
+    const auto isNameCharacter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+               std::string_view("!#$&-^_.+").find(c) != std::string_view::npos;
+    };
+    const std::size_t slash = text.find('/');
+    if (slash == 0 || slash == std::string::npos || slash + 1 == text.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (i != slash && !isNameCharacter(text[i])) return false;
+    return true;
+}
+
 }  // namespace
 
 std::span<const AssociationType> AssociationTypes() { return kTypes; }
@@ -112,16 +127,14 @@ std::optional<std::string> ExecLineFor(const std::string& program) {
     return quoted;
 }
 
-std::optional<std::string> DesktopEntryFor(const std::string& program) {
+std::optional<std::string> DesktopEntryFor(const std::string& program,
+                                           const std::vector<std::string>& types) {
     const std::optional<std::string> exec = ExecLineFor(program);
     if (!exec) return std::nullopt;
     std::string mimeTypes;
-    for (const AssociationType& type : kTypes)
-        for (const char* extension : type.extensions) {
-            if (!extension) continue;
-            const std::string mimeType = MimeTypeOfExtension(extension);
-            if (mimeTypes.find(mimeType + ";") == std::string::npos) mimeTypes += mimeType + ";";
-        }
+    for (const std::string& type : types)
+        if (IsMimeTypeName(type) && (";" + mimeTypes).find(";" + type + ";") == std::string::npos)
+            mimeTypes += type + ";";
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Name=Brivel Viewer\n"
@@ -130,8 +143,8 @@ std::optional<std::string> DesktopEntryFor(const std::string& program) {
            "Exec=" + *exec + "\n"
            "Icon=brivel\n"
            "Terminal=false\n"
-           "Categories=Graphics;Viewer;\n"
-           "MimeType=" + mimeTypes + "\n";
+           "Categories=Graphics;Viewer;\n" +
+           (mimeTypes.empty() ? std::string() : "MimeType=" + mimeTypes + "\n");
 }
 
 }  // namespace brivel

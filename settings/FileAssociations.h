@@ -41,7 +41,10 @@ inline constexpr const char* kDesktopEntryName = "brivel.desktop";
 // (a control character, a percent sign, or text that is not UTF-8).
 [[nodiscard]] std::optional<std::string> ExecLineFor(const std::string& program);
 
-// The viewer's desktop entry: the program it runs and every MIME type the viewer can be chosen for.
-[[nodiscard]] std::optional<std::string> DesktopEntryFor(const std::string& program);
+// The viewer's desktop entry: the program it runs and the MIME types it claims. A user's entry
+// outranks the system's entries for every type it claims where no default is set, so it claims only
+// the types registered for it. Names that are not MIME type names ("type/subtype") are left out.
+[[nodiscard]] std::optional<std::string> DesktopEntryFor(const std::string& program,
+                                                         const std::vector<std::string>& mimeTypes);
 
 }  // namespace brivel

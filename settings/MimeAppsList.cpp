@@ -59,7 +59,36 @@ std::string ListWithFirst(std::string_view value, const std::string& first) {
     return list;
 }
 
+// Whether the ";"-separated list holds `id` as one of its entries.
+bool ListHolds(std::string_view value, std::string_view id) {
+    while (!value.empty()) {
+        const std::size_t end = value.find(';');
+        if (Trimmed(value.substr(0, end)) == id) return true;
+        if (end == std::string_view::npos) break;
+        value.remove_prefix(end + 1);
+    }
+    return false;
+}
+
 }  // namespace
+
+std::vector<std::string> TypesWithDefault(const std::string& text, const std::string& desktopId) {
+    std::vector<std::string> types;
+    std::string_view group;
+    for (const Line& line : SplitLines(text)) {
+        if (const std::string_view opened = GroupOf(line.body); !opened.empty()) {
+            group = opened;
+            continue;
+        }
+        if (group != kDefaultsGroup || !IsEntry(line.body)) continue;
+        const std::size_t equals = line.body.find('=');
+        const std::string key(Trimmed(line.body.substr(0, equals)));
+        if (ListHolds(line.body.substr(equals + 1), desktopId) &&
+            std::find(types.begin(), types.end(), key) == types.end())
+            types.push_back(key);
+    }
+    return types;
+}
 
 std::string SetDefaultApplications(const std::string& text, const std::vector<std::string>& mimeTypes,
                                    const std::string& desktopId) {

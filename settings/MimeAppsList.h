@@ -14,4 +14,9 @@ namespace brivel {
 [[nodiscard]] std::string SetDefaultApplications(const std::string& text, const std::vector<std::string>& mimeTypes,
                                                  const std::string& desktopId);
 
+// The MIME types for which a "[Default Applications]" group of the text lists `desktopId` anywhere
+// in its value, in the order of the file, each once.
+[[nodiscard]] std::vector<std::string> TypesWithDefault(const std::string& text,
+                                                        const std::string& desktopId);
+
 }  // namespace brivel

@@ -2,10 +2,8 @@
 
 #include "CompanionSettings.h"
 #include "SettingsStore.h"
-#include "WindowBounds.h"
+#include "WindowPlacement.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 
 namespace brivel {
@@ -14,10 +12,7 @@ void PlaceMiniWindow(QWidget* window) {
     const auto top = StoredKeyInt(kViewerSettingsKey, "MiniTop");
     const auto left = StoredKeyInt(kViewerSettingsKey, "MiniLeft");
     if (!top || !left) return;
-    const QRect wanted(*left, *top, window->width(), window->height());
-    QScreen* screen = QGuiApplication::screenAt(wanted.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    window->move(screen ? FitIntoArea(wanted, screen->availableGeometry()).topLeft() : wanted.topLeft());
+    PlaceWindow(window, QPoint(*left, *top));
 }
 
 void RememberMiniWindowPlace(const QWidget* window) {

@@ -10,7 +10,7 @@
 #include "ProgramPath.h"
 #include "SdlJoystickSource.h"
 #include "SettingsStore.h"
-#include "WindowBounds.h"
+#include "WindowPlacement.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -22,7 +22,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -100,11 +99,8 @@ TForm1::TForm1(SettingsFormOptions options, QWidget* parent)
     const QSize size = sizeHint().expandedTo(kDesignedClientSize);
     setFixedSize(size);
     // Where the window stood when OK was last pressed, brought back onto the screen.
-    const QRect wanted(ReadKeyInt(kViewerSettingsKey, "Left", kDesignedPosition.x()),
-                       ReadKeyInt(kViewerSettingsKey, "Top", kDesignedPosition.y()), size.width(), size.height());
-    QScreen* screen = QGuiApplication::screenAt(wanted.center());
-    if (!screen) screen = QGuiApplication::primaryScreen();
-    move(screen ? FitIntoArea(wanted, screen->availableGeometry()).topLeft() : wanted.topLeft());
+    PlaceWindow(this, QPoint(ReadKeyInt(kViewerSettingsKey, "Left", kDesignedPosition.x()),
+                             ReadKeyInt(kViewerSettingsKey, "Top", kDesignedPosition.y())));
 }
 
 TForm1::~TForm1() = default;

@@ -1,8 +1,11 @@
-// HEIF/HEIC images through libheif: the primary image with its rotation, mirror and crop boxes applied
-// as libheif applies them, alpha kept, deeper samples rounded to 8 bits. Reading only.
+// HEIF/HEIC images through libheif: the primary image (never a thumbnail) with its rotation, mirror
+// and crop boxes applied as libheif applies them, alpha kept, deeper samples rounded to 8 bits.
+// Reading only.
 #include <libheif/heif.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "PluginCodec.h"
 #include "PluginPixels.h"
@@ -64,6 +67,44 @@ PixelImage CopyPlane(const heif_image* decoded, bool alpha, bool premultiplied) 
     return image;
 }
 
+// Whether `thumbnail` is listed as a thumbnail of the image `id`.
+bool HasThumbnail(heif_context* context, heif_item_id id, heif_item_id thumbnail) {
+    heif_image_handle* raw = nullptr;
+    if (heif_context_get_image_handle(context, id, &raw).code != heif_error_Ok) return false;
+    const std::unique_ptr<heif_image_handle, HandleFree> handle(raw);
+    const int count = heif_image_handle_get_number_of_thumbnails(handle.get());
+    if (count <= 0) return false;
+    std::vector<heif_item_id> ids(static_cast<std::size_t>(count));
+    ids.resize(static_cast<std::size_t>(
+        std::clamp(heif_image_handle_get_list_of_thumbnail_IDs(handle.get(), ids.data(), count), 0, count)));
+    return std::find(ids.begin(), ids.end(), thumbnail) != ids.end();
+}
+
+// The image to show, chosen as libheif's own converter chooses: a top-level image, never one that is
+// some image's thumbnail. That is the primary item, unless broken references make it a thumbnail
+// (the primary box names a thumbnail, or a reference turned round makes the picture the thumbnail of
+// its own thumbnail); then it is the image the primary item is the thumbnail of, else the first
+// top-level image. Nothing when the file has no top-level image.
+std::unique_ptr<heif_image_handle, HandleFree> ShownImage(heif_context* context) {
+    const int count = heif_context_get_number_of_top_level_images(context);
+    if (count <= 0) return nullptr;
+    std::vector<heif_item_id> images(static_cast<std::size_t>(count));
+    if (heif_context_get_list_of_top_level_image_IDs(context, images.data(), count) != count) return nullptr;
+    heif_item_id primary = 0;
+    const bool hasPrimary = heif_context_get_primary_image_ID(context, &primary).code == heif_error_Ok;
+    heif_item_id shown = images.front();
+    if (hasPrimary && std::find(images.begin(), images.end(), primary) != images.end()) {
+        shown = primary;
+    } else if (hasPrimary) {
+        const auto master = std::find_if(images.begin(), images.end(),
+                                         [&](heif_item_id id) { return HasThumbnail(context, id, primary); });
+        if (master != images.end()) shown = *master;
+    }
+    heif_image_handle* handle = nullptr;
+    if (heif_context_get_image_handle(context, shown, &handle).code != heif_error_Ok) return nullptr;
+    return std::unique_ptr<heif_image_handle, HandleFree>(handle);
+}
+
 }  // namespace
 
 PixelImage LoadFile(const char* path) {
@@ -72,9 +113,8 @@ PixelImage LoadFile(const char* path) {
     heif_context_set_max_decoding_threads(context.get(), WorkerThreads());
     if (heif_context_read_from_file(context.get(), path, nullptr).code != heif_error_Ok) return {};
 
-    heif_image_handle* rawHandle = nullptr;
-    if (heif_context_get_primary_image_handle(context.get(), &rawHandle).code != heif_error_Ok) return {};
-    std::unique_ptr<heif_image_handle, HandleFree> handle(rawHandle);
+    const std::unique_ptr<heif_image_handle, HandleFree> handle = ShownImage(context.get());
+    if (!handle) return {};
     // The size the file declares decides whether decoding is worth starting at all.
     if (!PixelSizeFits(heif_image_handle_get_width(handle.get()), heif_image_handle_get_height(handle.get())))
         return {};

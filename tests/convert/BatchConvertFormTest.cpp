@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
@@ -174,6 +175,19 @@ TEST_F(BatchConvertFormTest, SettingsAtFirstShowAndClose) {
     EXPECT_EQ(saved.outputIndex, 4);
     EXPECT_EQ(saved.jobs, 1);
     EXPECT_EQ(ReadSettingText(kConverterSettingsKey, "Recursive", 32, ""), "false");
+}
+
+// A place stored on a larger screen (or another arrangement of screens) is brought back onto this one.
+TEST_F(BatchConvertFormTest, AStoredPlaceOffTheScreenIsBroughtBack) {
+    ConverterSettings stored = ReadConverterSettings();
+    stored.left = 5000;
+    stored.top = 3000;
+    ASSERT_TRUE(WriteConverterSettings(stored));
+    TfrmBatchConvert& form = Open();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_TRUE(screen.contains(QRect(form.pos(), form.size()))) << form.x() << "," << form.y();
+    EXPECT_EQ(form.x() + form.width(), screen.right() + 1);
+    EXPECT_EQ(form.y() + form.height(), screen.bottom() + 1);
 }
 
 TEST_F(BatchConvertFormTest, ParameterFolderAndRecursiveText) {

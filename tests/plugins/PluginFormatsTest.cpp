@@ -4,9 +4,12 @@
 
 #include <libheif/heif.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 #include "AvifDecoder.h"
 #include "Conversion.h"
@@ -15,6 +18,7 @@
 #include "ImageLoader.h"
 #include "PluginTestSupport.h"
 #include "Plugins.h"
+#include "SrchDir.h"
 
 namespace brivel {
 namespace {
@@ -78,6 +82,53 @@ TEST_F(PluginFormats, HeicMatchesHeifConvertIncludingAlphaAndDeepSamples) {
         LoadedImage ours{LoadWithPlugin(heic)};
         ASSERT_FALSE(ours.image.IsNull());
         EXPECT_LE(Difference(ours.image, File(c.name + ".oracle.png")), c.deep ? 1 : 0);
+    }
+}
+
+// A HEIC made with a thumbnail, then its references broken in place: the primary box naming the
+// thumbnail, the thumbnail reference turned round, a reference of an unknown kind (the thumbnail
+// becomes a second image). Whatever the references say, the picture shown is the one heif-convert
+// writes first, and a thumbnail never stands in for it.
+TEST_F(PluginFormats, HeicWithBrokenReferencesShowsThePrimaryImageAsHeifConvertDoes) {
+    REQUIRE_PLUGIN("heic");
+    REQUIRE_TOOL("/usr/bin/heif-enc");
+    REQUIRE_TOOL("/usr/bin/heif-convert");
+    ASSERT_TRUE(test::Tool("/usr/bin/heif-enc", {"-q", "90", "-t", "32", Source("s.png", 128, 96, false),
+                                                 "-o", File("made.heic")}));
+    const std::string made = test::ReadFile(File("made.heic"));
+    // The thumbnail reference box: size, "thmb", the thumbnail's item, one reference, the picture's item.
+    const std::size_t thmb = made.find("thmb");
+    const std::size_t pitm = made.find("pitm");
+    ASSERT_NE(thmb, std::string::npos);
+    ASSERT_NE(pitm, std::string::npos);
+    ASSERT_EQ(made.substr(thmb + 6, 2), std::string("\0\1", 2));
+    const std::string thumbnailId = made.substr(thmb + 4, 2), pictureId = made.substr(thmb + 8, 2);
+    ASSERT_EQ(made.substr(pitm + 8, 2), pictureId);  // version 0: a 16-bit item number after the flags
+
+    struct Case {
+        std::string name;
+        std::string bytes;
+        int width;  // of the picture to show
+    };
+    std::vector<Case> cases = {{"as made", made, 128}};
+    cases.push_back(
+        {"primary names the thumbnail", std::string(made).replace(pitm + 8, 2, thumbnailId), 128});
+    cases.push_back({"reference turned round",
+                     std::string(made).replace(thmb + 4, 2, pictureId).replace(thmb + 8, 2, thumbnailId),
+                     32});
+    cases.push_back({"reference of an unknown kind", std::string(made).replace(thmb, 4, "xxxx"), 128});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string heic = File("broken.heic"), oracle = File("broken.png");
+        test::WriteFile(heic, c.bytes);
+        for (const char* old : {"broken.png", "broken-1.png", "broken-2.png"}) fs::remove(File(old));
+        ASSERT_TRUE(test::Tool("/usr/bin/heif-convert", {"--quiet", heic, oracle}));
+        // Several top-level images come out numbered; the first is the primary one.
+        const std::string first = fs::exists(oracle) ? oracle : File("broken-1.png");
+        LoadedImage ours{LoadWithPlugin(heic)};
+        ASSERT_FALSE(ours.image.IsNull());
+        EXPECT_EQ(ours.image.width, c.width);
+        EXPECT_EQ(Difference(ours.image, first), 0);
     }
 }
 
@@ -246,6 +297,84 @@ TEST_F(PluginFormats, AvifMatchesAvifdecIncludingAlphaGridsAndDeepSamples) {
         LoadedImage ours{LoadWithPlugin(avif)};
         ASSERT_FALSE(ours.image.IsNull());
         EXPECT_LE(Difference(ours.image, avif + ".png"), c.deep ? 1 : 0);
+    }
+}
+
+// The grey picture a Y4M file of avifdec's holds: its luma samples as they are coded, turned into
+// grey levels by the range the file declares (limited range puts black at 16 and white at 235, scaled
+// to the bit depth; full range spans every code), rounded. Empty when the file is not grey.
+RgbaImage GreyFromY4m(const std::string& path) {
+    const std::string bytes = test::ReadFile(path);
+    const std::size_t headerEnd = bytes.find('\n');
+    const std::size_t frame = bytes.find("FRAME", headerEnd);
+    if (headerEnd == std::string::npos || frame == std::string::npos) return {};
+    const std::size_t samples = bytes.find('\n', frame) + 1;
+    std::istringstream header(bytes.substr(0, headerEnd));
+    int width = 0, height = 0, bits = 0;
+    bool limited = false;
+    for (std::string field; header >> field;) {
+        if (field[0] == 'W') width = std::stoi(field.substr(1));
+        if (field[0] == 'H') height = std::stoi(field.substr(1));
+        if (field == "Cmono") bits = 8;
+        if (field.rfind("Cmono", 0) == 0 && field.size() > 5) bits = std::stoi(field.substr(5));
+        if (field == "XCOLORRANGE=LIMITED") limited = true;
+    }
+    const std::size_t sampleBytes = bits > 8 ? 2 : 1;
+    if (bits == 0 || samples + static_cast<std::size_t>(width) * height * sampleBytes > bytes.size())
+        return {};
+    const double scale = 1 << (bits - 8), black = limited ? 16 * scale : 0;
+    const double span = limited ? 219 * scale : (1 << bits) - 1;
+    RgbaImage image{width, height,
+                    std::vector<std::uint8_t>(static_cast<std::size_t>(width) * height * 4, 255)};
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
+        const auto* at = reinterpret_cast<const std::uint8_t*>(bytes.data() + samples + i * sampleBytes);
+        const int code = sampleBytes == 1 ? at[0] : at[0] | (at[1] << 8);
+        const double grey = std::clamp((code - black) * 255.0 / span, 0.0, 255.0);
+        for (int c = 0; c < 3; ++c) image.rgba[i * 4 + c] = static_cast<std::uint8_t>(std::lround(grey));
+    }
+    return image;
+}
+
+// Grey AVIF files, limited and full range, 8 and 10 bits, against two readings of avifdec's: the
+// samples it decodes (Y4M) turned into grey levels by the range rule, and its 16-bit conversion. Its
+// 8-bit PNG is no oracle here: for 8-bit limited-range grey, avifdec 0.11 writes the coded samples
+// into a grey PNG unscaled, so black comes out as 16.
+TEST_F(PluginFormats, AvifGreyMatchesAvifdecInBothRanges) {
+    REQUIRE_PLUGIN("avif");
+    REQUIRE_TOOL("/usr/bin/avifenc");
+    REQUIRE_TOOL("/usr/bin/avifdec");
+    // Dark and light areas both: a range error moves the two ends in opposite directions.
+    ASSERT_TRUE(test::Tool("/usr/bin/convert", {"-size", "64x48", "-seed", "7", "plasma:black-white",
+                                                "-colorspace", "Gray", "-depth", "8", File("grey.png")}));
+    for (const char* range : {"limited", "full"})
+        for (const char* depth : {"8", "10"}) {
+            const std::string name = std::string("grey-") + range + "-" + depth;
+            SCOPED_TRACE(name);
+            const std::string avif = File(name + ".avif");
+            ASSERT_TRUE(test::Tool("/usr/bin/avifenc", {"-y", "400", "-r", range, "-d", depth, "--min", "10",
+                                                        "--max", "30", File("grey.png"), avif}));
+            ASSERT_TRUE(test::Tool("/usr/bin/avifdec", {avif, avif + ".y4m"}));
+            ASSERT_TRUE(test::Tool("/usr/bin/avifdec", {"-d", "16", avif, avif + ".png"}));
+            const RgbaImage samples = GreyFromY4m(avif + ".y4m");
+            ASSERT_EQ(samples.width, 64);
+            LoadedImage ours{LoadWithPlugin(avif)};
+            ASSERT_FALSE(ours.image.IsNull());
+            EXPECT_LE(test::MaxChannelDifference(ours.image, samples, true), 1);
+            EXPECT_LE(Difference(ours.image, avif + ".png"), 1);
+        }
+}
+
+// The AVIF files of the fuzzing seeds that carry no rotation or mirror box, against avifdec.
+TEST_F(PluginFormats, AvifSeedFilesMatchAvifdec) {
+    REQUIRE_PLUGIN("avif");
+    REQUIRE_TOOL("/usr/bin/avifdec");
+    for (const char* name : {"small.avif", "ten-bit.avif"}) {
+        SCOPED_TRACE(name);
+        const std::string avif = test::SourceFolder() + "/fuzz/corpus/fuzz_plugin_avif/" + name;
+        ASSERT_TRUE(test::Tool("/usr/bin/avifdec", {"-d", "16", avif, File(std::string(name) + ".png")}));
+        LoadedImage ours{LoadWithPlugin(avif)};
+        ASSERT_FALSE(ours.image.IsNull());
+        EXPECT_LE(Difference(ours.image, File(std::string(name) + ".png")), 1);
     }
 }
 
@@ -440,13 +569,63 @@ TEST_F(PluginFormats, FtypStillImagesReachTheirPluginInBothDispatchers) {
     FreeImage(reference);
 }
 
+// Cameras write HEIF stills as ".hif": such a file opens, is listed with its folder's images, and the
+// installed desktop entry claims the type the desktop gives it.
+TEST_F(PluginFormats, HifFilesAreHeifEverywhere) {
+    REQUIRE_PLUGIN("heic");
+    REQUIRE_TOOL("/usr/bin/heif-enc");
+    EXPECT_TRUE(test::HasPlugin("hif"));
+    EXPECT_TRUE(IsOpenableExtension("x.hif"));
+    EXPECT_TRUE(IsOpenableExtension("X.HIF"));
+    EXPECT_NE(OpenFilter().find("(*.hif)|*.hif|"), std::string::npos) << OpenFilter();
+
+    ASSERT_TRUE(test::Tool("/usr/bin/heif-enc", {Source("s.png", 40, 30, false), "-o", File("photo.heic")}));
+    PixelImage reference = LoadWithPlugin(File("photo.heic"));
+    ASSERT_FALSE(reference.IsNull());
+    fs::create_directory(File("camera"));
+    for (const char* name : {"camera/DSC00001.HIF", "camera/DSC00002.hif"}) {
+        SCOPED_TRACE(name);
+        fs::copy_file(File("photo.heic"), File(name));
+        PixelImage image = LoadImageFile(File(name));
+        ASSERT_FALSE(image.IsNull());
+        EXPECT_EQ(std::memcmp(image.pixels, reference.pixels, reference.PixelCount() * 4), 0);
+        FreeImage(image);
+        ViewLoadResult shown = LoadViewFile(File(name), ViewLoadHooks{});
+        ASSERT_FALSE(shown.image.IsNull());
+        EXPECT_EQ(std::memcmp(shown.image.pixels, reference.pixels, reference.PixelCount() * 4), 0);
+        FreeImage(shown.image);
+    }
+    FreeImage(reference);
+    CSrchDir folder;
+    EXPECT_EQ(folder.Search(File("camera"), PatternList()), 2);
+
+    REQUIRE_TOOL("/usr/bin/gio");
+    std::string info;
+    ASSERT_EQ(test::RunProgram("/usr/bin/gio",
+                               {"info", "-a", "standard::content-type", File("camera/DSC00002.hif")}, &info),
+              0);
+    const std::string key = "standard::content-type: ";
+    ASSERT_NE(info.find(key), std::string::npos) << info;
+    const std::string type = info.substr(info.find(key) + key.size(),
+                                         info.find('\n', info.find(key)) - info.find(key) - key.size());
+    EXPECT_EQ(type, "image/heif");
+    const std::string entry = test::ReadFile(test::SourceFolder() + "/viewer/res/brivel.desktop");
+    EXPECT_NE(entry.find(";" + type + ";"), std::string::npos) << entry;
+}
+
 TEST_F(PluginFormats, FiltersListWhatTheBuiltPluginsRead) {
     struct Entry {
         std::string extension;
         bool saves;
     };
-    for (const Entry& e : std::vector<Entry>{{"heic", false}, {"heif", false}, {"jxl", true}, {"avif", true},
-                                             {"dng", false}, {"cr2", false}, {"raf", false}}) {
+    for (const Entry& e : std::vector<Entry>{{"heic", false},
+                                             {"heif", false},
+                                             {"hif", false},
+                                             {"jxl", true},
+                                             {"avif", true},
+                                             {"dng", false},
+                                             {"cr2", false},
+                                             {"raf", false}}) {
         SCOPED_TRACE(e.extension);
         const bool built = test::HasPlugin(e.extension);
         EXPECT_EQ(OpenFilter().find("(*." + e.extension + ")|*." + e.extension) != std::string::npos, built);

@@ -72,7 +72,7 @@ TEST_F(FileAssociationsTest, ExecLinesQuoteThePathByTheDesktopEntryRules) {
 TEST_F(FileAssociationsTest, TheDesktopEntryIsValidAndStartsTheViewerWithTheFile) {
     const std::string viewer = WriteFakeViewer(dir_.path() / "odd \"name\" $HOME `x` \\ 'q' \xc3\xa9");
     const std::string entryPath = dir_.File("brivel.desktop");
-    const auto entry = DesktopEntryFor(viewer);
+    const auto entry = DesktopEntryFor(viewer, {"image/png", "image/x-brivel-bgra", "image/svg+xml"});
     ASSERT_TRUE(entry.has_value());
     test::WriteFile(entryPath, *entry);
     int status = -1;
@@ -90,6 +90,83 @@ TEST_F(FileAssociationsTest, TheDesktopEntryIsValidAndStartsTheViewerWithTheFile
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_EQ(test::ReadFile(dir_.File("arguments")), picture + "\n");
+}
+
+TEST_F(FileAssociationsTest, TheEntryClaimsTheTypesItIsGivenAndNoOthers) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> types;
+        const char* line;  // the MimeType line, or null for none
+    };
+    const Case cases[] = {
+        {"in the given order, each once",
+         {"image/webp", "image/jpeg", "image/webp", "image/qoi"},
+         "MimeType=image/webp;image/jpeg;image/qoi;\n"},
+        {"names that are no MIME types left out",
+         {"image/png", "", "image", "/png", "image/", "a b/c", "x/y;z", "x/y=z", "a/b/c",
+          "text/x-brivel-image-list"},
+         "MimeType=image/png;text/x-brivel-image-list;\n"},
+        {"no types, no line", {}, nullptr},
+    };
+    for (const Case& c : cases) {
+        const auto entry = DesktopEntryFor("/usr/lib/brivel/Brivel", c.types);
+        ASSERT_TRUE(entry.has_value()) << c.name;
+        if (c.line)
+            EXPECT_NE(entry->find(std::string("\n") + c.line), std::string::npos) << c.name << ":\n"
+                                                                                  << *entry;
+        else
+            EXPECT_EQ(entry->find("MimeType="), std::string::npos) << c.name << ":\n" << *entry;
+    }
+}
+
+// The desktop's own answer, before and after: types nobody ticked keep the application the system
+// gives them, because the user's entry (whose claims outrank the system's) claims only the ticked
+// types; a later registration adds to the earlier one.
+TEST_F(FileAssociationsTest, OnlyTheTickedTypesChangeHandsAndLaterRegistrationsAddToThem) {
+    const std::string viewer = WriteFakeViewer(dir_.path() / "program");
+    // A private system folder where another viewer claims the common image types.
+    const std::string system = dir_.File("system");
+    fs::create_directories(system + "/applications");
+    test::WriteFile(system + "/applications/other.desktop",
+                    "[Desktop Entry]\nType=Application\nName=Other Viewer\nExec=true %f\n"
+                    "MimeType=image/png;image/gif;image/webp;image/jpeg;image/bmp;\n");
+    ASSERT_EQ(test::RunProgram("update-desktop-database", {system + "/applications"}), 0);
+    environment_.push_back("XDG_DATA_DIRS=" + system);
+    environment_.push_back("XDG_CONFIG_DIRS=" + dir_.File("system-config"));
+    // "gio's answer | xdg-mime's answer"
+    const auto defaultOf = [this](const std::string& type) {
+        const std::string gio = Run("gio", {"mime", type});
+        const std::string prefix = "Default application for \xe2\x80\x9c" + type + "\xe2\x80\x9d: ";
+        const std::size_t at = gio.find(prefix);
+        const std::string gioDefault =
+            at == std::string::npos ? "(none)"
+                                    : gio.substr(at + prefix.size(), gio.find('\n', at) - at - prefix.size());
+        std::string xdg = Run("xdg-mime", {"query", "default", type});
+        if (!xdg.empty() && xdg.back() == '\n') xdg.pop_back();
+        return gioDefault + " | " + xdg;
+    };
+    const std::string other = "other.desktop | other.desktop", brivel = "brivel.desktop | brivel.desktop";
+    for (const char* type : {"image/png", "image/gif", "image/webp", "image/jpeg", "image/bmp"})
+        ASSERT_EQ(defaultOf(type), other) << "before, " << type;
+
+    ASSERT_TRUE(RegisterExtensions(viewer, {"WEBP", "JPG", "JPEG", "QOI"}, folders_));
+    for (const char* type : {"image/webp", "image/jpeg", "image/qoi"})
+        EXPECT_EQ(defaultOf(type), brivel) << type;
+    for (const char* type : {"image/png", "image/gif", "image/bmp"})
+        EXPECT_EQ(defaultOf(type), other) << type;
+    const std::string entryPath = folders_.data + "/applications/brivel.desktop";
+    EXPECT_NE(test::ReadFile(entryPath).find("\nMimeType=image/webp;image/jpeg;image/qoi;\n"),
+              std::string::npos)
+        << test::ReadFile(entryPath);
+
+    ASSERT_TRUE(RegisterExtensions(viewer, {"PNG"}, folders_));
+    for (const char* type : {"image/webp", "image/jpeg", "image/qoi", "image/png"})
+        EXPECT_EQ(defaultOf(type), brivel) << "after the second, " << type;
+    for (const char* type : {"image/gif", "image/bmp"})
+        EXPECT_EQ(defaultOf(type), other) << "after the second, " << type;
+    EXPECT_NE(test::ReadFile(entryPath).find("\nMimeType=image/webp;image/jpeg;image/qoi;image/png;\n"),
+              std::string::npos)
+        << test::ReadFile(entryPath);
 }
 
 TEST_F(FileAssociationsTest, RegisteringMakesBrivelTheDefaultAndKeepsTheUsersOtherLines) {

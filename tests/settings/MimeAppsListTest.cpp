@@ -53,5 +53,33 @@ TEST(MimeAppsListTest, OnlyTheChosenKeysChange) {
     for (const Case& c : cases) EXPECT_EQ(SetDefaultApplications(c.before, c.types, "brivel.desktop"), c.after) << c.name;
 }
 
+// What was registered earlier is read back from the defaults that name the entry, wherever it stands.
+TEST(MimeAppsListTest, TypesWithDefaultFindsTheEntryInTheDefaultsGroupsOnly) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::string> types;
+    };
+    const Case cases[] = {
+        {"empty", "", {}},
+        {"first, later and alone",
+         "[Default Applications]\nimage/png=brivel.desktop;eog.desktop;\nimage/gif=eog.desktop; "
+         "brivel.desktop \n"
+         "image/bmp=eog.desktop;\nimage/qoi=brivel.desktop\n",
+         {"image/png", "image/gif", "image/qoi"}},
+        {"other groups, comments and look-alike names ignored",
+         "[Added Associations]\nimage/png=brivel.desktop;\n[Default "
+         "Applications]\n#image/gif=brivel.desktop;\n"
+         "image/jpeg=my-brivel.desktop;brivel.desktop.old;\n",
+         {}},
+        {"two defaults groups, windows line ends, a type named twice",
+         "[Default Applications]\r\n image/webp = brivel.desktop;\r\n[Other]\r\nk=v\r\n[Default "
+         "Applications]\r\n"
+         "image/webp=brivel.desktop;\r\nimage/png=brivel.desktop;",
+         {"image/webp", "image/png"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TypesWithDefault(c.text, "brivel.desktop"), c.types) << c.name;
+}
+
 }  // namespace
 }  // namespace brivel
