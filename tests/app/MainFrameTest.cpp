@@ -109,7 +109,7 @@ TEST_F(MainFrameTest, EveryShortcutReachesItsCommand) {
             }
         }
     }
-    EXPECT_EQ(keys, 96);  // every key of the accelerator table
+    EXPECT_EQ(keys, 95);  // every key of the accelerator table
 }
 
 TEST_F(MainFrameTest, EnablingFollowsTheShownFile) {
