@@ -98,6 +98,7 @@ public:
     [[nodiscard]] int FlashCount() const { return flashCount_; }
     // The neighbouring images prepared ahead of the next step (for tests and benchmarks).
     [[nodiscard]] PrefetchCache& Prefetch() { return *prefetch_; }
+    [[nodiscard]] const AnimationClock& Clock() const { return *clock_; }
     // How the view will install the next file it opens, as far as the prefetch needs to know.
     [[nodiscard]] DisplayRequest NextDisplayRequest() const;
 
