@@ -5,18 +5,23 @@
 // handling of fullscreen. Each test runs again in a child under xvfb-run (XvfbChild.h).
 #include "CommandTable.h"
 #include "FrameFixture.h"
+#include "SettingsStore.h"
 #include "StatusTexts.h"
 #include "ViewerState.h"
 #include "XTestInput.h"
 #include "XvfbChild.h"
 #include "ZoomMath.h"
 
+#include <QClipboard>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -132,6 +137,72 @@ TEST_F(RealKeysTest, EveryKeyOfTheCommandTableReachesItsCommand) {
     }
     EXPECT_TRUE(missed.empty()) << ::testing::PrintToString(missed);
     EXPECT_GE(typed, 95);  // at least one way for every key of the table
+}
+
+// With an image shown, every key whose command may run in that state runs it. Each key starts from the
+// same state: the first JPEG shown, windowed, edited once (for Undo), with a selection, an image on the
+// clipboard and the external commands set. The dialogs some commands open are closed at once (they
+// are tested offscreen); the animation keys and Google Maps need other files and only show that they
+// arrive (above).
+TEST_F(RealKeysTest, EveryKeyRunsItsCommandWhereItsRuleAllows) {
+    RUN_UNDER_XVFB();
+    auto writeJpeg = [this](const std::string& name) {
+        QImage image(64, 48, QImage::Format_RGB32);
+        image.fill(QColor(40, 120, 200));
+        const std::string path = dir.File(name);
+        EXPECT_TRUE(image.save(QString::fromStdString(path), "JPG"));
+        return path;
+    };
+    const std::string first = writeJpeg("a.jpg");
+    UseList({first, writeJpeg("b.jpg")});
+    for (int n = 1; n <= 9; ++n)
+        ASSERT_TRUE(WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey,
+                                      ("External" + std::to_string(n)).c_str(), "/bin/true"));
+    QImage offered(5, 4, QImage::Format_RGB32);
+    offered.fill(Qt::red);
+    QTimer closer;  // closes any dialog a command opens
+    QObject::connect(&closer, &QTimer::timeout, [] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) dialog->close();
+    });
+    closer.start(20);
+    QSignalSpy spy(frame.get(), &CMainFrame::commandRan);
+    std::vector<std::string> missed;
+    std::vector<int> ran;
+    for (const CommandInfo& command : AllCommands()) {
+        for (const KeyChord& key : command.keys) {
+            if (!key.IsSet()) continue;
+            for (const test::XKeyPresses& way : test::XTestInput::WaysToType(key.modifiers, key.key)) {
+                frame->LeaveFullscreen();
+                ASSERT_TRUE(Activate()) << "before " << test::XTestInput::Describe(way);
+                if (!std::filesystem::exists(first)) writeJpeg("a.jpg");  // moved or deleted by the last key
+                frame->OpenFile(first);
+                ASSERT_TRUE(frame->RunCommand(cmd::Negative));
+                frame->View()->SetSelection(2, 2, 20, 20);
+                QApplication::clipboard()->setImage(offered);
+                if (!EvaluateCommand(command, frame->CurrentContext(true)).enabled) continue;
+                frame->UpdateCommandStates();
+                spy.clear();
+                ASSERT_TRUE(input.Type(way)) << test::XTestInput::Describe(way);
+                const int id = command.id;
+                const bool done = WaitFor([&] {
+                    for (const QList<QVariant>& signal : spy)
+                        if (signal.at(0).toInt() == id) return true;
+                    return false;
+                });
+                if (!done)
+                    missed.push_back(test::XTestInput::Describe(way) + " for " + std::to_string(id));
+                else
+                    ran.push_back(id);
+                ASSERT_LT(missed.size(), 8u) << ::testing::PrintToString(missed);
+            }
+        }
+    }
+    EXPECT_TRUE(missed.empty()) << ::testing::PrintToString(missed);
+    // The state lets most of the table run: the commands of the image, the selection and the file.
+    for (int id :
+         {cmd::ZoomIn, cmd::Crop, cmd::Paste, cmd::RotateLeft, cmd::NextOrFrame, cmd::Fullscreen, cmd::Copy,
+          cmd::DeleteFile, cmd::Exit, cmd::Undo, cmd::JpegRotate90, cmd::LosslessCrop, cmd::ExternalFirst})
+        EXPECT_NE(std::find(ran.begin(), ran.end(), id), ran.end()) << id;
 }
 
 // The pad's + zooms in and its - zooms out, as the status pane shows.

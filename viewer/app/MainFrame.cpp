@@ -453,6 +453,7 @@ bool CMainFrame::RunCommand(int id, long long extra) {
     }
     bool ran = RunBoundCommand(id, extra);
     if (!ran && command && command->owner == CommandOwner::View) ran = SendViewCommand(id, extra) == 1;
+    if (ran) emit commandRan(id);
     if (id == cmd::Bookmark || id == cmd::OpenBookmark || id == cmd::ClearBookmark)
         UpdateCommandStates();
     else

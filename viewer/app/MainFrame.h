@@ -129,6 +129,8 @@ public:
 signals:
     // A menu item, shortcut or toolbar button asked for a command (before its rule is checked).
     void commandTriggered(int id);
+    // A command passed its enabling rule and was carried out, from whatever source it came.
+    void commandRan(int id);
 
 protected:
     bool event(QEvent* event) override;
