@@ -31,6 +31,7 @@ PACKAGES=(
   # tracer that shows external commands start without a shell; a private session bus for the screen
   # saver nudge test
   xvfb xauth xclip strace dbus-daemon
+  libxtst-dev  # the real key presses and clicks of the window tests on Xvfb (XTest)
   # file associations of the settings editor: the desktop's MIME and desktop-entry databases, and the
   # tools the tests check them with
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin

@@ -42,6 +42,12 @@ protected:
 
     bool WaitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kWaitMs); }
 
+    // After a pause: the frame request that was in flight, if any, has been shown and the clock asks
+    // for no other.
+    bool WaitForSettled() {
+        return WaitFor([&] { return frame->Clock().Idle(); }) && (QApplication::processEvents(), true);
+    }
+
     // Watches the playback until `changes` frame changes were seen; returns (frame, colour) per change.
     std::vector<std::pair<int, QRgb>> Watch(int changes) {
         ViewerState& state = TheViewerState();
@@ -119,9 +125,9 @@ TEST_F(AnimationPlaybackTest, PauseSpaceAndRestart) {
     Key(Qt::Key_Pause);
     ASSERT_EQ(state.animationPaused, 1);
     // Whatever was in flight when the pause came is shown; then nothing moves.
-    QTest::qWait(60);
+    ASSERT_TRUE(WaitForSettled());
     const int stoppedAt = state.currentFrame;
-    QTest::qWait(100);  // five frame delays
+    QApplication::processEvents();
     EXPECT_EQ(state.currentFrame, stoppedAt);
 
     // Space steps exactly one frame at a time while paused, up to frame 7.
@@ -147,22 +153,30 @@ TEST_F(AnimationPlaybackTest, OnePlayStopsOnTheLastFrameUntilResumed) {
     UseList({gif});
     frame->OpenFile(gif);
     ViewerState& state = TheViewerState();
-    ASSERT_TRUE(WaitFor([&] { return state.animationPaused == 1 && state.currentFrame == 2; }));
-    QTest::qWait(100);
+    // The clock marks the stop as it asks for the last frame, before that frame is shown: the test
+    // waits for the frame and for the clock to have nothing more to ask for, never for a time.
+    ASSERT_TRUE(WaitFor(
+        [&] { return state.animationPaused == 1 && state.currentFrame == 2 && frame->Clock().Idle(); }));
+    QApplication::processEvents();
     EXPECT_EQ(state.currentFrame, 2);
     EXPECT_EQ(ShownColour(), blue);
 
     Key(Qt::Key_Space);  // one step, wrapping to the first frame
     ASSERT_TRUE(WaitFor([&] { return state.currentFrame == 0; }));
     EXPECT_EQ(state.animationPaused, 1);
-    Key(Qt::Key_Pause);  // resumes; the next completed play stops it again
-    EXPECT_EQ(state.animationPaused, 0);
-    ASSERT_TRUE(WaitFor([&] { return state.animationPaused == 1; }));
-    EXPECT_EQ(state.currentFrame, 2);
 
-    Key(Qt::Key_F5);  // Refresh lifts the stop too
-    EXPECT_EQ(state.animationPaused, 0);
-    ASSERT_TRUE(WaitFor([&] { return state.animationPaused == 1; }));
+    // Pause resumes, and Refresh lifts the stop too: frames 1 and 2 are played again (at least two
+    // more frames shown), and the completed play stops on the last frame once more.
+    for (const Qt::Key key : {Qt::Key_Pause, Qt::Key_F5}) {
+        SCOPED_TRACE(key);
+        const int shown = state.framesShown;
+        Key(key);
+        EXPECT_TRUE(WaitFor([&] {
+            return state.framesShown >= shown + 2 && state.animationPaused == 1 && state.currentFrame == 2 &&
+                   frame->Clock().Idle();
+        })) << "shown "
+            << state.framesShown - shown << ", frame " << state.currentFrame;
+    }
 }
 
 TEST_F(AnimationPlaybackTest, RequestsForAnotherAnimationAreDropped) {
@@ -175,7 +189,7 @@ TEST_F(AnimationPlaybackTest, RequestsForAnotherAnimationAreDropped) {
     frame->OpenFile(second);
     ASSERT_NE(state.animationGeneration, oldGeneration);
     Key(Qt::Key_Pause);
-    QTest::qWait(60);
+    ASSERT_TRUE(WaitForSettled());
     const int at = state.currentFrame;
 
     PostViewerCommand(cmd::NextFrame, oldGeneration);
@@ -195,7 +209,7 @@ TEST_F(AnimationPlaybackTest, LongAnimationsCarryAProgressLine) {
     UseList({gif});
     frame->OpenFile(gif);
     Key(Qt::Key_Pause);
-    QTest::qWait(60);
+    ASSERT_TRUE(WaitForSettled());
     ViewerState& state = TheViewerState();
     for (int step = 0; step < 3; ++step) {
         const PixelImage& pixels = frame->View()->Pixels();

@@ -10,6 +10,7 @@
 #include "SettingsStore.h"
 #include "TestSupport.h"
 #include "ViewerState.h"
+#include "XvfbChild.h"
 #include "ZoomMath.h"
 
 #include <QClipboard>
@@ -262,34 +263,11 @@ TEST_F(ClipboardTest, CopyFilenamePutsTheFullPathAsText) {
 constexpr const char* kXChildMarker = "BRIVEL_CLIPBOARD_X_CHILD";
 
 bool InXChild() {
-    return std::getenv(kXChildMarker) != nullptr;
+    return test::InXvfbChild(kXChildMarker);
 }
 
-// Runs this test again in a child under xvfb-run on the xcb platform. Empty when it ran (its result
-// is checked here), else why it cannot run.
-std::string RunUnderXvfb() {
-    for (const char* tool : {"/usr/bin/xvfb-run", "/usr/bin/xclip", "/usr/bin/xauth"})
-        if (!fs::exists(tool)) return std::string(tool) + " is not installed (scripts/setup-deps.sh)";
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string filter = std::string(info->test_suite_name()) + "." + info->name();
-    std::string output;
-    const int status =
-        test::RunProgram("/usr/bin/xvfb-run",
-                         {"-a", "-s", "-screen 0 1280x1024x24", fs::read_symlink("/proc/self/exe").string(),
-                          "--gtest_filter=" + filter},
-                         &output, {std::string(kXChildMarker) + "=1", "QT_QPA_PLATFORM=xcb"});
-    EXPECT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-    return {};
-}
-
-// The X tests run their body only in the child.
-#define RUN_UNDER_XVFB()                        \
-    if (!InXChild()) {                          \
-        const std::string why = RunUnderXvfb(); \
-        if (!why.empty()) GTEST_SKIP() << why;  \
-        return;                                 \
-    }
+// The X tests run their body only in the child, with xclip as the other party.
+#define RUN_UNDER_XVFB() BRIVEL_RUN_UNDER_XVFB(kXChildMarker, {"/usr/bin/xclip"})
 
 class ClipboardXTest : public ClipboardTest {
 protected:

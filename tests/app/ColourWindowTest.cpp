@@ -6,6 +6,8 @@
 #include "PngCodec.h"
 #include "SettingsStore.h"
 
+#include <QClipboard>
+
 #include <cstdlib>
 
 namespace brivel {
@@ -125,6 +127,36 @@ TEST_F(ColourWindowTest, SavingWritesTheFilesOwnPixels) {
               std::vector<Pixel>(b.pixels, b.pixels + b.PixelCount()));
     FreeImage(a);
     FreeImage(b);
+}
+
+// Copy gives the image's own pixels, as Save writes them, at every zoom; only Copy Frame gives what
+// the screen shows.
+TEST_F(ColourWindowTest, CopyTakesTheFilesOwnPixelsAndCopyFrameTheConvertedOnes) {
+    Run({"-size", "64x40", "gradient:orange-navy", "-profile", kWideGamut, dir.File("tagged.png")});
+    frame->OpenDocument(dir.File("tagged.png"));
+    ASSERT_GT(LargestDifference(DisplayPixels(), ShownPixelsOpaque()), 10);  // the display is converted
+    auto clipboardPixels = [] {
+        const QImage copied = QApplication::clipboard()->image().convertToFormat(QImage::Format_RGB32);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < copied.height(); ++y)
+            for (int x = 0; x < copied.width(); ++x) pixels.push_back(copied.pixel(x, y));
+        return pixels;
+    };
+    struct Case {
+        const char* what;
+        float zoom;
+    };
+    for (const Case& c : {Case{"100 %", 1.0f}, Case{"200 %", 2.0f}, Case{"50 %", 0.5f}}) {
+        SCOPED_TRACE(c.what);
+        TheViewerState().zoom = c.zoom;
+        frame->SendViewCommand(cmd::Reinstall);
+        Key(Qt::Key_C, Qt::ControlModifier);
+        EXPECT_EQ(clipboardPixels(), ShownPixelsOpaque());
+    }
+    TheViewerState().zoom = 1.0f;
+    frame->SendViewCommand(cmd::Reinstall);
+    Key(Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(clipboardPixels(), DisplayPixels());
 }
 
 }  // namespace

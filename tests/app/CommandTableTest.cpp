@@ -31,7 +31,7 @@ TEST(CommandTableTest, RowsCarryTheirTexts) {
     EXPECT_STREQ(zoomIn->caption, "Zoom In");
     EXPECT_STREQ(zoomIn->label, "+");
     EXPECT_EQ(zoomIn->keys[0], (KeyChord{0, Qt::Key_Equal}));
-    EXPECT_EQ(zoomIn->keys[1], (KeyChord{Qt::KeypadModifier, Qt::Key_Plus}));
+    EXPECT_EQ(zoomIn->keys[1], (KeyChord{0, Qt::Key_Plus}));  // the pad's + as X11 delivers it
     const CommandInfo* exit = FindCommand(4040);
     EXPECT_STREQ(exit->caption, "E&xit");
     EXPECT_STREQ(exit->tooltip, "Exit mode");

@@ -109,7 +109,7 @@ TEST_F(MainFrameTest, EveryShortcutReachesItsCommand) {
             }
         }
     }
-    EXPECT_EQ(keys, 96);  // every key of the accelerator table
+    EXPECT_EQ(keys, 95);  // every key of the accelerator table
 }
 
 TEST_F(MainFrameTest, EnablingFollowsTheShownFile) {
@@ -186,6 +186,28 @@ TEST_F(MainFrameTest, ZoomAndFitFactors) {
     EXPECT_FALSE(state.lockZoom);
     frame->OpenDocument(photo);
     EXPECT_FLOAT_EQ(state.zoom, 1.0f);
+}
+
+// Fit to Image on a tiny image shrinks the window only down to the width at which the status panes
+// stand side by side, each as wide as its sample text needs.
+TEST_F(MainFrameTest, FitToImageKeepsTheStatusBarReadable) {
+    const std::string path = WriteImage(dir, "small.png", 101, 50);
+    UseList({path});
+    frame->OpenFile(path);
+    Key(Qt::Key_I, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frame->width() < 1000; }));  // fitted, as narrow as allowed
+    QStatusBar* bar = frame->statusBar();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bar->width() == frame->width(); }));
+    std::vector<QWidget*> panes;
+    for (const StatusPaneInfo& pane : StatusPanes()) {
+        auto* label = bar->findChild<QWidget*>(QStringLiteral("pane%1").arg(pane.id));
+        ASSERT_NE(label, nullptr) << pane.id;
+        EXPECT_GE(label->width(), label->minimumWidth()) << pane.id;
+        EXPECT_TRUE(bar->rect().contains(label->geometry())) << pane.id;
+        for (const QWidget* other : panes)
+            EXPECT_FALSE(label->geometry().intersects(other->geometry())) << pane.id;
+        panes.push_back(label);
+    }
 }
 
 TEST_F(MainFrameTest, FullscreenAndEsc) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,51 @@ TEST(OverlayTest, NameLinePlacement) {
     line = NameLine(facts);
     EXPECT_EQ(line.x, 360 + (1200 - 14 * 10) / 2);
     EXPECT_EQ(line.y, 900 + 180 - 40);  // 40 above the bottom of the screen
+}
+
+// The name line keeps its place where the details leave room for it and moves below them where its
+// floor falls among them (a 101 x 50 PNG put it on the "R:" line).
+TEST(OverlayTest, NoTwoLinesAreDrawnOverEachOther) {
+    struct Case {
+        const char* what;
+        int width, height, listCount;
+        bool exif;
+        int nameY;  // where the name line goes at level 2
+    };
+    const Case cases[] = {
+        {"small PNG, one file", 101, 50, 1, false, 120},                               // "R:" ends at 100
+        {"small PNG in a list", 101, 50, 5, false, 120 + kOverlayLineSpacing},         // "R:" at 120
+        {"small PNG with camera facts", 101, 50, 5, true, 240 + kOverlayLineSpacing},  // "Lon:" at 240
+        {"tall image", 400, 900, 5, true, 900 - 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OverlayFacts facts = Facts(c.width, c.height, 3000);
+        facts.typeCode = 4;
+        facts.decoderFacts = true;
+        facts.listCount = c.listCount;
+        if (c.exif) {
+            facts.exif.present = true;
+            facts.exif.make = "Make";
+            facts.exif.model = "Model";
+            facts.exif.iso = 100;
+            facts.exif.latitudeRef = 'N';
+            facts.exif.longitudeRef = 'E';
+        }
+        const std::vector<OverlayLine> lines = OverlayLines(facts, 2);
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.back().text, "a.jpg");
+        EXPECT_EQ(lines.back().y, c.nameY);
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            for (std::size_t j = i + 1; j < lines.size(); ++j)
+                EXPECT_GE(std::abs(lines[i].y - lines[j].y), kOverlayLineSpacing)
+                    << lines[i].text << " and " << lines[j].text;
+        // Level 1 shows the name alone, at its own place.
+        const std::vector<OverlayLine> nameOnly = OverlayLines(facts, 1);
+        ASSERT_EQ(nameOnly.size(), 1u);
+        EXPECT_EQ(nameOnly[0].y, NameLine(facts).y);
+    }
+    EXPECT_TRUE(OverlayLines(Facts(101, 50, 3000), 0).empty());
 }
 
 TEST(OverlayTest, DetailLines) {

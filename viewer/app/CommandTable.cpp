@@ -12,13 +12,11 @@ using Keys = std::array<KeyChord, kMaxKeysPerCommand>;
 constexpr std::uint32_t kCtrl = Qt::ControlModifier;
 constexpr std::uint32_t kShift = Qt::ShiftModifier;
 constexpr std::uint32_t kAlt = Qt::AltModifier;
-constexpr std::uint32_t kPad = Qt::KeypadModifier;
 
 constexpr KeyChord K(int key) { return {0, key}; }
 constexpr KeyChord Ctrl(int key) { return {kCtrl, key}; }
 constexpr KeyChord Shift(int key) { return {kShift, key}; }
 constexpr KeyChord Alt(int key) { return {kAlt, key}; }
-constexpr KeyChord Pad(int key) { return {kPad, key}; }
 constexpr KeyChord CtrlShift(int key) { return {kCtrl | kShift, key}; }
 constexpr Keys None{};
 
@@ -47,8 +45,8 @@ constexpr CommandInfo kCommands[] = {
     {4027, "Pause Animation", "Pause/Break", {K(Qt::Key_Pause)}, "", nullptr, R::PixelsWithAnimation, O::View},
     {4028, nullptr, "", None, "Show next image", "Next Image", R::FileShown, O::Frame},
     {4030, "Original Size", "Ctrl+0", {Ctrl(Qt::Key_0)}, "Reset the zoom level to 100%", nullptr, R::FileShown, O::Frame},
-    {4031, "Zoom In", "+", {K(Qt::Key_Equal), Pad(Qt::Key_Plus)}, "Zoom in", nullptr, R::FileShown, O::View},
-    {4032, "Zoom Out", "-", {K(Qt::Key_Minus), Pad(Qt::Key_Minus)}, "Zoom out", nullptr, R::FileShown, O::View},
+    {4031, "Zoom In", "+", {K(Qt::Key_Equal), K(Qt::Key_Plus)}, "Zoom in", nullptr, R::FileShown, O::View},
+    {4032, "Zoom Out", "-", {K(Qt::Key_Minus)}, "Zoom out", nullptr, R::FileShown, O::View},
     {4033, "Lock Zoom ", "Ctrl+L", {Shift(Qt::Key_L), Ctrl(Qt::Key_L)}, "Lock the current zoom ratio", nullptr, R::FileShownCheckedWhileLockZoom, O::View},
     {4034, "&Information", "I", {K(Qt::Key_I)}, "Displays image information inline in the image", nullptr, R::FileShown, O::View},
     {4035, "Use &Joystick", "", None, "Enable or disable joystick navigation", "Use Joystick", R::CheckedWhileJoystick, O::Frame},
@@ -194,6 +192,17 @@ constexpr bool KeysUnique() {
     return true;
 }
 static_assert(KeysUnique(), "a key may belong to only one command");
+
+// On X11 a key of the number pad reaches the shortcuts without the keypad modifier (Qt's xcb
+// keyboard leaves it out of the keys it matches), so a binding that asks for it never fires: the
+// pad's "+" is bound as a plain "+", like the pad's "-" and Enter.
+constexpr bool NoKeypadBindings() {
+    for (const CommandInfo& command : kCommands)
+        for (const KeyChord& key : command.keys)
+            if (key.modifiers & Qt::KeypadModifier) return false;
+    return true;
+}
+static_assert(NoKeypadBindings(), "a key bound with the keypad modifier never arrives from X11");
 
 // Every id used by name in code is a row of the table. (RecentLast is the end of the recent-file
 // range, which has one row for the whole range.)

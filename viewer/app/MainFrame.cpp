@@ -39,7 +39,9 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QLayout>
 #include <QScreen>
+#include <QSizeGrip>
 #include <QStatusBar>
 #include <QStyle>
 #include <QTimer>
@@ -337,6 +339,13 @@ void CMainFrame::BuildStatusBar() {
     });
     bar->showMessage(QStringLiteral("Ready"));
     bar->setVisible(statusWanted_);
+    // The window never gets narrower than the panes need side by side (Fit to Image on a small image
+    // would squeeze them into each other): the main window's layout honours the bar's minimum width,
+    // not the minimum its own layout computes. The size grip joins the row once the window shows.
+    int needed = bar->minimumSizeHint().width();
+    if (const auto* grip = bar->findChild<QSizeGrip*>(); grip && !grip->isVisible() && bar->layout())
+        needed += grip->sizeHint().width() + bar->layout()->spacing();
+    bar->setMinimumWidth(needed);
 }
 
 QAction* CMainFrame::ActionFor(int id) const {
@@ -444,6 +453,7 @@ bool CMainFrame::RunCommand(int id, long long extra) {
     }
     bool ran = RunBoundCommand(id, extra);
     if (!ran && command && command->owner == CommandOwner::View) ran = SendViewCommand(id, extra) == 1;
+    if (ran) emit commandRan(id);
     if (id == cmd::Bookmark || id == cmd::OpenBookmark || id == cmd::ClearBookmark)
         UpdateCommandStates();
     else

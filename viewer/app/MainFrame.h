@@ -98,6 +98,7 @@ public:
     [[nodiscard]] int FlashCount() const { return flashCount_; }
     // The neighbouring images prepared ahead of the next step (for tests and benchmarks).
     [[nodiscard]] PrefetchCache& Prefetch() { return *prefetch_; }
+    [[nodiscard]] const AnimationClock& Clock() const { return *clock_; }
     // How the view will install the next file it opens, as far as the prefetch needs to know.
     [[nodiscard]] DisplayRequest NextDisplayRequest() const;
 
@@ -128,6 +129,8 @@ public:
 signals:
     // A menu item, shortcut or toolbar button asked for a command (before its rule is checked).
     void commandTriggered(int id);
+    // A command passed its enabling rule and was carried out, from whatever source it came.
+    void commandRan(int id);
 
 protected:
     bool event(QEvent* event) override;

@@ -47,6 +47,12 @@ void AnimationClock::WaitForChange(Lock& lock) {
     time_.WaitUntil(state_.animationSignal.Wake(), lock, ClockTime::TimePoint::max());
 }
 
+void AnimationClock::WaitIdle(Lock& lock) {
+    idle_ = true;
+    WaitForChange(lock);
+    idle_ = false;
+}
+
 bool AnimationClock::WaitUntil(Lock& lock, int generation, ClockTime::TimePoint deadline) {
     // A pause does not cut the wait short: the frame on screen keeps its full display time and the
     // pause takes effect before the next request.
@@ -59,7 +65,7 @@ void AnimationClock::Run() {
     Lock lock(state_.animationSignal.Mutex());
     while (!stop_) {
         if (!state_.animationPresent) {
-            WaitForChange(lock);
+            WaitIdle(lock);
             continue;
         }
         const int generation = state_.animationGeneration;
@@ -67,7 +73,7 @@ void AnimationClock::Run() {
         // generation there is nothing to time.
         const std::shared_ptr<const AnimationTiming> timing = state_.animationSignal.Timing();
         if (!timing || timing->generation != generation) {
-            WaitForChange(lock);
+            WaitIdle(lock);
             continue;
         }
         Play(lock, generation, *timing);
@@ -85,7 +91,7 @@ void AnimationClock::Play(Lock& lock, int generation, const AnimationTiming& tim
         if (state_.animationPaused) {
             while (state_.animationPaused) {
                 if (Interrupted(generation)) return;
-                WaitForChange(lock);
+                WaitIdle(lock);
             }
             deadline = time_.Now();  // a resumed animation goes on at once
         }

@@ -15,6 +15,7 @@
 // Time and the posting of requests are injected, so tests run the clock against a virtual time.
 #include "ViewerState.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -58,6 +59,11 @@ public:
     // Stops the thread and joins it; afterwards nothing is posted any more. Safe to call twice.
     void Stop();
 
+    // The clock waits for the shared state to change with no frame request outstanding (paused, or
+    // nothing to play): every frame it asked for has been shown and no other will be asked for until
+    // something changes. Lets tests wait for a settled animation instead of for a length of time.
+    [[nodiscard]] bool Idle() const { return idle_; }
+
 private:
     using Lock = std::unique_lock<std::mutex>;
 
@@ -68,6 +74,8 @@ private:
     bool WaitUntil(Lock& lock, int generation, ClockTime::TimePoint deadline);
     // Waits for any change of the shared state.
     void WaitForChange(Lock& lock);
+    // The same where no frame request is outstanding (see Idle).
+    void WaitIdle(Lock& lock);
     // The clock stops, the animation ended or another one began.
     [[nodiscard]] bool Interrupted(int generation) const;
 
@@ -75,6 +83,7 @@ private:
     ClockTime& time_;
     FrameRequestSink sink_;
     bool stop_ = false;  // guarded by the signal's mutex
+    std::atomic<bool> idle_{false};
     std::thread thread_;
 };
 

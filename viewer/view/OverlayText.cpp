@@ -39,7 +39,7 @@ std::vector<OverlayLine> DetailLines(const OverlayFacts& f) {
     int y = 40;
     auto add = [&](std::string text) {
         lines.push_back({20, y, std::move(text)});
-        y += 20;
+        y += kOverlayLineSpacing;
     };
     if (f.listCount >= 2) add(Format("#: %u/%u", static_cast<unsigned>(f.listIndex), static_cast<unsigned>(f.listCount)));
     add(Format("W: %u", static_cast<unsigned>(f.width)));
@@ -79,7 +79,7 @@ std::vector<OverlayLine> DetailLines(const OverlayFacts& f) {
 
     const OverlayExif& e = f.exif;
     if (e.present) {
-        y += 20;  // one empty line
+        y += kOverlayLineSpacing;  // one empty line
         add(e.make);
         add(e.model);
         if (!e.dateTaken.empty() && e.dateTaken != "0000:00:00 00:00:00") add(e.dateTaken);
@@ -92,9 +92,19 @@ std::vector<OverlayLine> DetailLines(const OverlayFacts& f) {
             add(Format("Alt: %c%d", e.altitudeRef == 1 ? '-' : '+', e.altitude));
     }
     if (!e.comment.empty()) {
-        y += 20;
+        y += kOverlayLineSpacing;
         add(e.comment.substr(0, 63));
     }
+    return lines;
+}
+
+std::vector<OverlayLine> OverlayLines(const OverlayFacts& facts, int level) {
+    std::vector<OverlayLine> lines;
+    if (level < 1) return lines;
+    if (level >= 2) lines = DetailLines(facts);
+    OverlayLine name = NameLine(facts);
+    if (!lines.empty()) name.y = std::max(name.y, lines.back().y + kOverlayLineSpacing);
+    lines.push_back(std::move(name));
     return lines;
 }
 

@@ -29,7 +29,7 @@ struct OverlayFacts {
     int width = 0, height = 0;
     std::uint64_t fileSize = 0;
     bool fullscreen = false;
-    int x0 = 0, y0 = 0;              // where the image is drawn (fullscreen centring)
+    int x0 = 0, y0 = 0;                 // where the image is drawn (fullscreen centring)
     int drawWidth = 0, drawHeight = 0;  // the drawn size
     // The file's type by content (negative: the extension does not match) and the decoder's facts.
     int typeCode = 0;
@@ -45,6 +45,9 @@ struct OverlayFacts {
     OverlayExif exif;
 };
 
+// The distance from one overlay line to the next.
+inline constexpr int kOverlayLineSpacing = 20;
+
 struct OverlayLine {
     int x = 0;
     int y = 0;
@@ -56,5 +59,10 @@ struct OverlayLine {
 
 // Level 2: the detail lines at the left, 20 pixels apart.
 [[nodiscard]] std::vector<OverlayLine> DetailLines(const OverlayFacts& facts);
+
+// Every line the overlay draws at `level` (1 or 2; none below 1): the detail lines, then the name
+// line. On a small image the name line's floor of 120 pixels falls among the detail lines, so there it
+// moves down to the line below the last of them: no two lines are ever drawn over each other.
+[[nodiscard]] std::vector<OverlayLine> OverlayLines(const OverlayFacts& facts, int level);
 
 }  // namespace brivel

@@ -369,7 +369,7 @@ void CVelloView::UpdateScrollSize() {
         if (state.lockZoom) ScrollTo(0, 0);
     }
     scrollSize_ = size;
-    const QSize port = viewport()->size();
+    const QSize port = PortSizeFor(size);
     horizontalScrollBar()->setRange(0, std::max(0, size.width() - port.width()));
     verticalScrollBar()->setRange(0, std::max(0, size.height() - port.height()));
     horizontalScrollBar()->setPageStep(port.width());
@@ -383,6 +383,21 @@ void CVelloView::UpdateScrollSize() {
         else
             viewport()->unsetCursor();
     }
+}
+
+QSize CVelloView::PortSizeFor(QSize content) const {
+    // Measured against the room without scroll bars, not against the viewport as it is: a bar shown
+    // for a moment (while the window grows into fullscreen, say) takes its width from the viewport,
+    // and a range computed from that smaller viewport would keep the bar there for good.
+    const QSize room = maximumViewportSize();
+    const int barWidth = verticalScrollBar()->sizeHint().width();
+    const int barHeight = horizontalScrollBar()->sizeHint().height();
+    bool across = content.width() > room.width();
+    bool down = content.height() > room.height();
+    // One bar takes room from the other direction, which may then need its own bar too.
+    if (across && !down) down = content.height() > room.height() - barHeight;
+    if (down && !across) across = content.width() > room.width() - barWidth;
+    return {room.width() - (down ? barWidth : 0), room.height() - (across ? barHeight : 0)};
 }
 
 void CVelloView::resizeEvent(QResizeEvent* event) {
@@ -583,9 +598,7 @@ void CVelloView::paintEvent(QPaintEvent*) {
         painter.setPen(colour);
         painter.drawText(at, text);
     };
-    draw(NameLine(facts));
-    if (state.infoLevel >= 2)
-        for (const OverlayLine& line : DetailLines(facts)) draw(line);
+    for (const OverlayLine& line : OverlayLines(facts, state.infoLevel)) draw(line);
 }
 
 void CVelloView::mousePressEvent(QMouseEvent* event) {

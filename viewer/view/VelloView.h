@@ -130,6 +130,9 @@ public:
     [[nodiscard]] QSize DisplaySize() const { return {displayWidth_, displayHeight_}; }
     // How many columns of the display image show the image; the rest of its width is padding.
     [[nodiscard]] int DisplayContentWidth() const { return displayContentWidth_; }
+    // The display image's colours were converted from the file's profile for the screen, so even at
+    // 100 % it no longer holds the image's own values.
+    [[nodiscard]] bool DisplayColoursConverted() const { return colours_ != nullptr; }
     // The size the display image covers in the view's (device-independent) coordinates.
     [[nodiscard]] QSize PaintedSize() const;
     [[nodiscard]] const QImage& DisplayImage() const { return display_; }
@@ -194,6 +197,8 @@ private:
     void SelectionChanged() override { emit selectionChanged(); }
     void ShowTrackerCursor(std::optional<Qt::CursorShape> shape) override;
     void UpdateScrollSize();
+    // The viewport's size once the scroll bars that `content` needs are shown, and no others.
+    [[nodiscard]] QSize PortSizeFor(QSize content) const;
     void ScrollBy(int dx, int dy);
     void ScrollTo(int x, int y);
     void Zoom(float factor);

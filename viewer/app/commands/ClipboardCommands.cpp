@@ -16,16 +16,19 @@
 namespace brivel {
 namespace {
 
-// At 100 % the display image holds exactly the image's pixels made opaque. Without padding columns it
-// goes to the clipboard as it is: shared, not copied (the view draws its next image into a new one).
+// At 100 % the display image of a file shown without colour conversion holds exactly the image's pixels
+// made opaque. Without padding columns it goes to the clipboard as it is: shared, not copied (the view
+// draws its next image into a new one). A converted display holds the screen's colours, not the file's.
 bool DisplayIsTheOpaqueImage(const CVelloView& view) {
     const float zoom = TheViewerState().zoom;
     const QImage& display = view.DisplayImage();
-    return zoom > 0.999f && zoom < 1.001f && display.width() == view.Pixels().width &&
-           display.height() == view.Pixels().height && view.DisplayContentWidth() == display.width();
+    return zoom > 0.999f && zoom < 1.001f && !view.DisplayColoursConverted() &&
+           display.width() == view.Pixels().width && display.height() == view.Pixels().height &&
+           view.DisplayContentWidth() == display.width();
 }
 
-// The selection, or else the whole image at its own size (whatever the zoom), always opaque.
+// The selection, or else the whole image at its own size (whatever the zoom), always opaque: the
+// image's own pixels, as Save writes them, whatever the screen shows.
 void Copy(CMainFrame& frame, long long) {
     const CVelloView* view = frame.View();
     if (!view || !view->HasPixels()) return;  // never the placeholder of a file nothing could read
