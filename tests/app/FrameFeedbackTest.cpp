@@ -3,6 +3,7 @@
 #include "CommandTable.h"
 #include "FrameFixture.h"
 #include "ProgramIcons.h"
+#include "RecentFiles.h"
 #include "SettingsStore.h"
 #include "StatusTexts.h"
 #include "ViewerState.h"
@@ -61,7 +62,15 @@ TEST_F(FrameFeedbackTest, ThePositionIsShownAsSoonAsAFileIs) {
     const std::string three = WriteImage(dir, "set/3.png", 10, 10);
     test::WriteFile(dir.File("set/notes.txt"), "not an image");
 
-    // As at start-up: the list has not read any folder yet, and the file comes from the command line.
+    // As at start-up: the list has not read any folder yet. Space with nothing shown opens the bookmark.
+    ASSERT_TRUE(WriteBookmark(three));
+    frame->UpdateCommandStates();  // the store is read again, as when a menu opens
+    frame->FileList()->MarkForRescan();
+    Key(Qt::Key_Space);
+    ASSERT_EQ(TheViewerState().currentPath, three);
+    EXPECT_TRUE(PaneBecomes("3/3")) << frame->PaneText(kPanePosition).toStdString();
+
+    // The same with a file from the command line.
     frame->FileList()->MarkForRescan();
     frame->OpenDocument(two);
     EXPECT_TRUE(PaneBecomes("2/3")) << frame->PaneText(kPanePosition).toStdString();
