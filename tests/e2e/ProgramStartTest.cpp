@@ -260,12 +260,16 @@ std::optional<pid_t> ThreadNamed(pid_t pid, const std::string& name) {
 TEST(ViewerPriorityTest, TheUserInterfaceThreadRunsAboveNormal) {
     rlimit limit{};
     const bool privileged = geteuid() == 0 || (getrlimit(RLIMIT_NICE, &limit) == 0 && limit.rlim_cur >= 22);
+    if (!privileged) GTEST_SKIP() << "this test process may not raise a thread's priority";
+    // The viewer inherits this thread's nice value, and raises itself only from the normal one: a
+    // test run under `nice` starts it from 0 all the same.
     errno = 0;
     const int own = getpriority(PRIO_PROCESS, 0);
-    if (!privileged || own != 0) GTEST_SKIP() << "this test process could not raise a thread from normal";
+    if (own != 0 && setpriority(PRIO_PROCESS, 0, 0) != 0) GTEST_SKIP() << "could not start the viewer at nice 0";
     test::PrivateSettings settings;
     Child viewer(test::ProgramFolder() + "/Brivel", {test::SourceFolder() + "/samples/sample.webp"},
                  {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + settings.folder().string()}, {});
+    if (own != 0) (void)setpriority(PRIO_PROCESS, 0, own);
     ASSERT_GT(viewer.pid(), 0);
     std::optional<int> nice;
     const auto deadline = Clock::now() + 60s;
