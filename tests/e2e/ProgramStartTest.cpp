@@ -265,7 +265,8 @@ TEST(ViewerPriorityTest, TheUserInterfaceThreadRunsAboveNormal) {
     // test run under `nice` starts it from 0 all the same.
     errno = 0;
     const int own = getpriority(PRIO_PROCESS, 0);
-    if (own != 0 && setpriority(PRIO_PROCESS, 0, 0) != 0) GTEST_SKIP() << "could not start the viewer at nice 0";
+    if (own != 0 && setpriority(PRIO_PROCESS, 0, 0) != 0)
+        GTEST_SKIP() << "could not start the viewer at nice 0";
     test::PrivateSettings settings;
     Child viewer(test::ProgramFolder() + "/Brivel", {test::SourceFolder() + "/samples/sample.webp"},
                  {"QT_QPA_PLATFORM=offscreen", "XDG_CONFIG_HOME=" + settings.folder().string()}, {});
