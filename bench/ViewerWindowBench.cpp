@@ -21,6 +21,7 @@
 #include "ImageServices.h"
 #include "JpegCodec.h"
 #include "MainFrame.h"
+#include "ProgramIcons.h"
 #include "Resample.h"
 #include "ResampleCommand.h"
 #include "ScaleForDisplay.h"
@@ -577,6 +578,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brivel"));
     QApplication::setApplicationName(QStringLiteral("Brivel Viewer"));
+    InstallProgramIcon();  // as the program does, so the screenshots show its dialogs' icon
     const QStringList args = QApplication::arguments();
     if (args.size() >= 3 && args[1] == QStringLiteral("next"))
         return RunNext(args[2], args.size() >= 4 ? args[3].toInt() : 15);

@@ -9,6 +9,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools
   libwebp-dev libjpeg62-turbo-dev libturbojpeg0-dev libpng-dev zlib1g-dev libqoi-dev
   librsvg2-dev libsdl2-dev
+  librsvg2-bin  # rsvg-convert renders the program and toolbar icons while building
   # colour management: Little CMS, and the X11 protocol library that reads the screen's profile
   liblcms2-dev libxcb1-dev
   # the image plug-ins (each is built only where its library is present)
@@ -23,7 +24,7 @@ PACKAGES=(
   qt6-image-formats-plugins fonts-liberation libfreeimage3 libavif-bin tesseract-ocr
   # oracles and peers of the tests and benchmarks
   libgif-dev libexif-dev exiv2 libimage-exiftool-perl webp libjpeg-turbo-progs imagemagick gifsicle
-  librsvg2-bin libvips-tools hyperfine jq ffmpeg pngcheck
+  libvips-tools hyperfine jq ffmpeg pngcheck
   libheif-examples libjxl-tools libraw-bin libtiff-dev
   liblcms2-utils icc-profiles-free
   qrencode zint zbar-tools libzbar-dev  # barcode fixtures, a second reader, the benchmark's peer

@@ -1,5 +1,6 @@
 #include "CommandTable.h"
 #include "FileDialogRules.h"
+#include "KeyLabel.h"
 #include "RecentFiles.h"
 #include "SettingsStore.h"
 #include "TestSupport.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -36,7 +38,7 @@ TEST(CommandTableTest, RowsCarryTheirTexts) {
     EXPECT_STREQ(exit->caption, "E&xit");
     EXPECT_STREQ(exit->tooltip, "Exit mode");
     EXPECT_STREQ(FindCommand(4150)->prompt, "Preform batch image conversions");
-    EXPECT_STREQ(FindCommand(4101)->caption, "&Veritcal Flip");
+    EXPECT_STREQ(FindCommand(4101)->caption, "&Vertical Flip");
     EXPECT_STREQ(FindCommand(4033)->caption, "Lock Zoom ");
     EXPECT_EQ(FindCommand(4010)->caption, nullptr);  // a key without a menu item
     EXPECT_EQ(ExternalIndexOf(4061), 0);
@@ -44,6 +46,59 @@ TEST(CommandTableTest, RowsCarryTheirTexts) {
     EXPECT_EQ(ExternalIndexOf(4080), 9);
     EXPECT_EQ(ExternalIndexOf(4089), 18);
     EXPECT_EQ(ExternalIndexOf(4070), -1);
+}
+
+TEST(CommandTableTest, KeyLabelsAreReadAsTheKeysTheyName) {
+    struct Case {
+        const char* label;
+        std::optional<KeyChord> key;
+    };
+    const Case cases[] = {
+        {"Ctrl+Home", KeyChord{Qt::ControlModifier, Qt::Key_Home}},
+        {"Ctrl+Shift+J", KeyChord{Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_J}},
+        {"Ctrl 7", KeyChord{Qt::ControlModifier, Qt::Key_7}},  // the External items' spelling
+        {"Shift+F10", KeyChord{Qt::ShiftModifier, Qt::Key_F10}},
+        {"F12", KeyChord{0, Qt::Key_F12}},
+        {"Bkspace", KeyChord{0, Qt::Key_Backspace}},
+        {"Pause/Break", KeyChord{0, Qt::Key_Pause}},
+        {"Enter", KeyChord{0, Qt::Key_Return}},
+        {"+", KeyChord{0, Qt::Key_Plus}},
+        {"-", KeyChord{0, Qt::Key_Minus}},
+        {",", KeyChord{0, Qt::Key_Comma}},
+        {"V", KeyChord{0, Qt::Key_V}},
+        {"Ctrl+0", KeyChord{Qt::ControlModifier, Qt::Key_0}},
+        // Not labels: a modifier without a key, a lower-case letter, a doubled modifier, F0 and F25.
+        {"Ctrl+", std::nullopt},
+        {"v", std::nullopt},
+        {"Ctrl+Ctrl+A", std::nullopt},
+        {"F0", std::nullopt},
+        {"F25", std::nullopt},
+        {"Veritcal", std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ParseKeyLabel(c.label), c.key) << c.label;
+}
+
+TEST(CommandTableTest, MenuLabelsShowOnlyTheirOwnKeys) {
+    // The table is checked when it compiles; these are the rows that once showed keys belonging to
+    // Vertical Flip (V), Rotate Right (R) and Save As (S), or to nothing (F).
+    for (int id :
+         {cmd::RemoveTransparency, cmd::SetToBackground, cmd::FillFromBackground, cmd::ViewTransparencyOnly})
+        EXPECT_STREQ(FindCommand(id)->label, "") << id;
+    // The rule itself: a label fits when it names one of its row's keys, keypad keys included.
+    CommandInfo row = *FindCommand(cmd::ZoomOut);
+    EXPECT_TRUE(LabelNamesOwnKey(row));
+    row.label = "R";  // Rotate Right's key
+    EXPECT_FALSE(LabelNamesOwnKey(row));
+    row.label = "Ctrl+-";  // the right key with a modifier it is not bound with
+    EXPECT_FALSE(LabelNamesOwnKey(row));
+    row.label = "Garbage";
+    EXPECT_FALSE(LabelNamesOwnKey(row));
+    row.keys = {KeyChord{Qt::KeypadModifier, Qt::Key_Plus}};
+    row.label = "+";
+    EXPECT_TRUE(LabelNamesOwnKey(row));
+    row.label = "";
+    EXPECT_TRUE(LabelNamesOwnKey(row));
+    for (const CommandInfo& command : AllCommands()) EXPECT_TRUE(LabelNamesOwnKey(command)) << command.id;
 }
 
 TEST(CommandTableTest, MenuBarOrder) {

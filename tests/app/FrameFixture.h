@@ -98,7 +98,10 @@ protected:
             questions.push_back(text.toStdString());
             return answer;
         };
-        frame->Prompts().openFile = [this](const QStringList&) { return QString::fromStdString(openChoice); };
+        frame->Prompts().openFile = [this](const QStringList&, const QString& folder) {
+            openFolders.push_back(folder.toStdString());
+            return QString::fromStdString(openChoice);
+        };
         frame->Prompts().about = [this] { ++aboutShown; };
         frame->resize(1000, 700);
         frame->show();
@@ -127,6 +130,7 @@ protected:
     std::vector<std::string> questions;
     bool answer = false;
     std::string openChoice;
+    std::vector<std::string> openFolders;  // where each Open dialog started
     int aboutShown = 0;
 };
 

@@ -84,7 +84,9 @@ TEST_F(MainFrameTest, MenuTreeFollowsTheTable) {
     EXPECT_FALSE(frame->ToolBar()->isVisible());
     std::vector<int> buttons;
     for (QAction* action : frame->ToolBar()->actions()) buttons.push_back(action->isSeparator() ? 0 : action->data().toInt());
-    EXPECT_EQ(buttons, std::vector<int>(ToolbarCommands().begin(), ToolbarCommands().end()));
+    std::vector<int> toolbar;
+    for (const ToolbarButton& button : ToolbarCommands()) toolbar.push_back(button.id);
+    EXPECT_EQ(buttons, toolbar);
     EXPECT_EQ(frame->ActionFor(4028)->toolTip().toStdString(), "Next Image");
     EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), "Ready");
 }

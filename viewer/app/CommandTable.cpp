@@ -1,5 +1,7 @@
 #include "CommandTable.h"
 
+#include "KeyLabel.h"
+
 #include <algorithm>
 
 namespace brivel {
@@ -92,7 +94,7 @@ constexpr CommandInfo kCommands[] = {
     {4097, "Sa&ve (source folder)", "Ctrl+S", {Ctrl(Qt::Key_S)}, "Save the active document to the originating folder", nullptr, R::PixelsNotVideo, O::View},
     {4099, "Rotate &Left", "L", {K(Qt::Key_L)}, "Rotates the image left", nullptr, R::PixelsNoAnimation, O::View},
     {4100, "Rotate &Right", "R", {K(Qt::Key_R)}, "Rotates the image right", nullptr, R::PixelsNoAnimation, O::View},
-    {4101, "&Veritcal Flip", "V", {K(Qt::Key_V)}, "Flips the image vertically", nullptr, R::PixelsNoAnimation, O::View},
+    {4101, "&Vertical Flip", "V", {K(Qt::Key_V)}, "Flips the image vertically", nullptr, R::PixelsNoAnimation, O::View},
     {4102, "&Horizontal Flip", "H", {K(Qt::Key_H)}, "Flips the image horizontally", nullptr, R::PixelsNoAnimation, O::View},
     {4103, "&Upside Down", "U", {K(Qt::Key_U)}, "Rotates the image upside-down", nullptr, R::PixelsNoAnimation, O::View},
     {4104, "C&rop", "Ctrl+Y", {Ctrl(Qt::Key_Y)}, "Crops the current image selection", nullptr, R::Selection, O::View},
@@ -124,11 +126,11 @@ constexpr CommandInfo kCommands[] = {
     {4133, "Left Right Swap", "", None, "Swaps left and right panels (for 3D images)", nullptr, R::PixelsNoAnimation, O::View},
     {4134, "Trim Borders", "Shift+T", {Shift(Qt::Key_T)}, "Trim object selection by removing any border padding", nullptr, R::FileShown, O::View},
     {4135, "Clear Recent Files", "", None, "", nullptr, R::Always, O::Frame},
-    {4136, "Remove Transparency", "R", None, "Remove the transparency information from the image", nullptr, R::PixelsNoAnimation, O::View},
-    {4140, "Set To Background", "S", None, "Set the transparency using the corner colour as the background", nullptr, R::PixelsNoAnimation, O::View},
-    {4141, "Fill From Background", "F", None, "Set the transparency filling inwards from the border colour", nullptr, R::PixelsNoAnimation, O::View},
+    {4136, "Remove Transparency", "", None, "Remove the transparency information from the image", nullptr, R::PixelsNoAnimation, O::View},
+    {4140, "Set To Background", "", None, "Set the transparency using the corner colour as the background", nullptr, R::PixelsNoAnimation, O::View},
+    {4141, "Fill From Background", "", None, "Set the transparency filling inwards from the border colour", nullptr, R::PixelsNoAnimation, O::View},
     {4142, "Rounded &Corners", "", None, "Apply rounded corners to the image", nullptr, R::PixelsNoAnimation, O::View},
-    {4146, "View Transparency Only", "V", None, "View the transparency layer as a grayscale image", nullptr, R::PixelsNoAnimation, O::View},
+    {4146, "View Transparency Only", "", None, "View the transparency layer as a grayscale image", nullptr, R::PixelsNoAnimation, O::View},
     {4147, "Paste with Transparency", "", None, "Inserts the clipboard contents keeping any transparency information", "Paste with Transparency", R::ClipboardBitmap, O::View},
     {4149, "Copy Frame", "Ctrl+K", {Ctrl(Qt::Key_K)}, "Copy the current resized image frame to the Clipboard", "Copy Frame", R::Pixels, O::View},
     {4150, "Batch Conversions...", "Ctrl+B", {Ctrl(Qt::Key_B)}, "Preform batch image conversions", "Batch Convert", R::Always, O::Frame},
@@ -203,6 +205,15 @@ constexpr bool NoKeypadBindings() {
     return true;
 }
 static_assert(NoKeypadBindings(), "a key bound with the keypad modifier never arrives from X11");
+
+// A menu shows after the tab only a key that runs that item: a label naming another row's key, or a
+// key nothing is bound to, would send the user to the wrong command.
+constexpr bool LabelsNameOwnKeys() {
+    for (const CommandInfo& command : kCommands)
+        if (!LabelNamesOwnKey(command)) return false;
+    return true;
+}
+static_assert(LabelsNameOwnKeys(), "a menu label must name one of its own command's keys");
 
 // Every id used by name in code is a row of the table. (RecentLast is the end of the recent-file
 // range, which has one row for the whole range.)
@@ -347,7 +358,20 @@ constexpr bool MenuBarKnown() {
 }
 static_assert(MenuBarKnown(), "every menu item must be a command of the table with a caption");
 
-constexpr int kToolbar[] = {57601, 0, 57635, 57634, 57637, 0, 4000, 4002, 4028, 4009, 4159, 0, 57664};
+// "mark-location" is not among the freedesktop standard names, but the common themes have it.
+constexpr ToolbarButton kToolbar[] = {
+    {57601, "document-open"}, {0, nullptr},      {57635, "edit-cut"}, {57634, "edit-copy"},
+    {57637, "edit-paste"},    {0, nullptr},      {4000, "go-first"},  {4002, "go-previous"},
+    {4028, "go-next"},        {4009, "go-last"}, {4159, "mark-location"}, {0, nullptr},
+    {57664, "help-about"},
+};
+
+constexpr bool ToolbarKnown() {
+    for (const ToolbarButton& button : kToolbar)
+        if (button.id != 0 && (!IsCommand(button.id) || !button.icon)) return false;
+    return true;
+}
+static_assert(ToolbarKnown(), "every toolbar button must be a command of the table with an icon name");
 
 constexpr StatusPaneInfo kPanes[] = {
     {59140, "10240/10240"},
@@ -439,7 +463,7 @@ const JoystickChoice* FindJoystickChoice(int id) {
 std::span<const JoystickButton, kJoystickButtonCount> JoystickButtons() { return kJoystickButtons; }
 
 std::span<const MenuInfo> MenuBar() { return kMenuBar; }
-std::span<const int> ToolbarCommands() { return kToolbar; }
+std::span<const ToolbarButton> ToolbarCommands() { return kToolbar; }
 std::span<const StatusPaneInfo> StatusPanes() { return kPanes; }
 
 }  // namespace brivel

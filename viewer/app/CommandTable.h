@@ -272,8 +272,13 @@ struct MenuInfo {
 };
 [[nodiscard]] std::span<const MenuInfo> MenuBar();
 
-// The toolbar: command ids, 0 for a separator.
-[[nodiscard]] std::span<const int> ToolbarCommands();
+// The toolbar: a command id and the freedesktop name of its icon (taken from the desktop's icon theme,
+// else from the icons Brivel brings); id 0 is a separator.
+struct ToolbarButton {
+    int id;
+    const char* icon;
+};
+[[nodiscard]] std::span<const ToolbarButton> ToolbarCommands();
 
 // The status bar's five panes after the message area: id and the sample text that sizes it.
 struct StatusPaneInfo {

@@ -19,6 +19,9 @@ std::string FolderFileList::NextRandom() { return list_.NextRandom().value_or(st
 std::string FolderFileList::PreviousRandom() { return list_.PreviousRandom().value_or(std::string()); }
 void FolderFileList::SetCurrentFile(const std::string& path) { list_.SetCurrentFile(path); }
 void FolderFileList::MarkForRescan() { list_.MarkForRescan(); }
+void FolderFileList::RescanIfMarked() {
+    list_.RescanIfNeeded();
+}
 void FolderFileList::LoadList(const std::string& listPath) { list_.LoadList(listPath); }
 void FolderFileList::ReplaceCurrentEntry(const std::string& path) { list_.ReplaceCurrentPath(path); }
 int FolderFileList::Count() const { return list_.Count(); }

@@ -20,6 +20,7 @@ public:
     std::string PreviousRandom() override;
     void SetCurrentFile(const std::string& path) override;
     void MarkForRescan() override;
+    void RescanIfMarked() override;
     void LoadList(const std::string& listPath) override;
     void ReplaceCurrentEntry(const std::string& path) override;
     [[nodiscard]] int Count() const override;

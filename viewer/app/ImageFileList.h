@@ -23,6 +23,9 @@ public:
     virtual void SetCurrentFile(const std::string& path) = 0;
     // The folder is read again at the next step.
     virtual void MarkForRescan() = 0;
+    // Reads the folder now if it is marked, so that Count and CurrentIndex describe the shown file
+    // before the first step.
+    virtual void RescanIfMarked() {}
     // Replaces the list by the entries of an image list file.
     virtual void LoadList(const std::string& listPath) = 0;
     // After a rename: the current entry names the new path, in its old place (no new sort).

@@ -10,6 +10,7 @@
 #include "FormatFilters.h"
 #include "ImageServices.h"
 #include "PastedImage.h"
+#include "ProgramIcons.h"
 #include "ProgramPath.h"
 #include "SettingsSchema.h"
 #include "SettingsStore.h"
@@ -18,6 +19,7 @@
 #include "ViewerJoystick.h"
 #include "ViewerSettings.h"
 #include "ViewerState.h"
+#include "WindowTitle.h"
 #include "ZoomMath.h"
 
 #include <QAction>
@@ -43,7 +45,6 @@
 #include <QScreen>
 #include <QSizeGrip>
 #include <QStatusBar>
-#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QUrl>
@@ -56,7 +57,7 @@
 namespace brivel {
 namespace {
 
-const QString kTitle = QStringLiteral("Brivel Viewer");
+const QString kTitle = QString::fromUtf8(kViewerTitle);
 
 QString Q(const char* text) { return QString::fromUtf8(text ? text : ""); }
 QString Q(const std::string& text) { return QString::fromStdString(text); }
@@ -119,10 +120,11 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     prompts_.question = [this](const QString& text) {
         return QMessageBox::question(this, kTitle, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
-    prompts_.openFile = [this](const QStringList& filters) {
+    prompts_.openFile = [this](const QStringList& filters, const QString& folder) {
         QFileDialog dialog(this);
         dialog.setFileMode(QFileDialog::ExistingFile);
         dialog.setNameFilters(filters);
+        if (!folder.isEmpty()) dialog.setDirectory(folder);
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().first()
                                                                                         : QString();
     };
@@ -302,22 +304,14 @@ void CMainFrame::RebuildRecentMenu() {
 void CMainFrame::BuildToolBar() {
     toolBar_ = addToolBar(QStringLiteral("Toolbar"));
     toolBar_->setObjectName(QStringLiteral("toolBar"));
-    toolBar_->setIconSize(QSize(16, 15));
-    QStyle* look = style();
-    const std::map<int, QStyle::StandardPixmap> icons = {
-        {57601, QStyle::SP_DialogOpenButton}, {57635, QStyle::SP_DialogDiscardButton},
-        {57634, QStyle::SP_FileIcon},         {57637, QStyle::SP_DialogSaveButton},
-        {4000, QStyle::SP_MediaSkipBackward}, {4002, QStyle::SP_MediaSeekBackward},
-        {4028, QStyle::SP_MediaSeekForward},  {4009, QStyle::SP_MediaSkipForward},
-        {4159, QStyle::SP_DriveNetIcon},      {57664, QStyle::SP_MessageBoxInformation},
-    };
-    for (int id : ToolbarCommands()) {
-        if (id == 0) {
+    toolBar_->setIconSize(QSize(16, 16));
+    for (const ToolbarButton& button : ToolbarCommands()) {
+        if (button.id == 0) {
             toolBar_->addSeparator();
             continue;
         }
-        QAction* action = actions_.at(id);
-        if (auto it = icons.find(id); it != icons.end()) action->setIcon(look->standardIcon(it->second));
+        QAction* action = actions_.at(button.id);
+        action->setIcon(ThemedIcon(button.icon));
         toolBar_->addAction(action);
     }
     toolBar_->setVisible(toolbarWanted_);
@@ -433,6 +427,8 @@ void CMainFrame::RefreshExternalMenuTexts() {
 }
 
 void CMainFrame::RefreshCommandStates() {
+    // Every change of the shown file ends here (commands, opens, posted events), so the title follows.
+    UpdateWindowTitle();
     const CommandContext context = CurrentContext(false);
     for (const CommandInfo& command : AllCommands()) {
         QAction* action = actions_.at(command.id);
@@ -441,6 +437,11 @@ void CMainFrame::RefreshCommandStates() {
         action->setCheckable(state.checkable);
         if (state.checkable) action->setChecked(state.checked);
     }
+}
+
+void CMainFrame::UpdateWindowTitle() {
+    const QString title = Q(WindowTitleFor(TheViewerState().currentPath));
+    if (title != windowTitle()) setWindowTitle(title);
 }
 
 // ---- Routing ----
@@ -683,11 +684,17 @@ void CMainFrame::ShowPastedImage(const std::string& name) {
 }
 
 void CMainFrame::DocumentShown(const std::string& path) {
-    // The neighbours are asked for once the present event is over, so the show itself paints first.
+    // The folder is read and the neighbours are asked for once the present event is over, so the show
+    // itself paints first.
     if (!prefetchQueued_) {
         prefetchQueued_ = true;
         QMetaObject::invokeMethod(
-            this, [this] { PrefetchNeighbours(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                ShowListPosition();
+                PrefetchNeighbours();
+            },
+            Qt::QueuedConnection);
     }
     if (IsPastedImagePath(path)) return;
     recent_.Add(path);  // stored when the window closes
@@ -743,6 +750,13 @@ void CMainFrame::SetCurrentFile(const std::string& path) {
     if (fileList_) fileList_->SetCurrentFile(path);
 }
 
+void CMainFrame::ShowListPosition() {
+    // A file opened from the command line, through Open or by a drop leaves its folder marked for
+    // reading at the next step; it is read now, so the pane counts the file at once.
+    if (fileList_) fileList_->RescanIfMarked();
+    SetPaneText(kPanePosition, Q(PositionText(ListIndex(), ListCount())));
+}
+
 int CMainFrame::ListCount() const { return fileList_ ? fileList_->Count() : 0; }
 int CMainFrame::ListIndex() const { return fileList_ ? fileList_->CurrentIndex() + 1 : 0; }
 bool CMainFrame::ListSpansSeveralFolders() const { return fileList_ && fileList_->SpansSeveralFolders(); }
@@ -781,8 +795,19 @@ void CMainFrame::Flash() {
     QApplication::alert(this);
 }
 
+void CMainFrame::SignalWrap(const QString& text) {
+    // The flash reaches a window in the background only; the note is what the user looking at the
+    // window sees.
+    Flash();
+    ShowCue(text);
+}
+
 void CMainFrame::ConfirmFileTransfer(const QString& text) {
     if (!TheViewerState().fullscreen) Flash();
+    ShowCue(text);
+}
+
+void CMainFrame::ShowCue(const QString& text) {
     if (!cue_) {
         cue_ = new QLabel(this);
         cue_->setObjectName(QStringLiteral("transferCue"));
@@ -837,12 +862,12 @@ void CMainFrame::Navigate(int id) {
     case cmd::NextImage:
         OpenFile(list ? list->Next(wrapped) : std::string());
         RefitAfterNavigation();
-        if (wrapped) Flash();
+        if (wrapped) SignalWrap(QStringLiteral("Wrapped to the first image"));
         return;
     case cmd::Previous:
         OpenFile(list ? list->Previous(wrapped) : std::string());
         RefitAfterNavigation();
-        if (wrapped) Flash();
+        if (wrapped) SignalWrap(QStringLiteral("Wrapped to the last image"));
         return;
     case cmd::PaddleNext:
         Navigate(cmd::NextOrFrame);
@@ -898,7 +923,11 @@ void CMainFrame::OpenWithDialog() {
     LeaveFullscreen();
     QStringList filters;
     for (const std::string& entry : QtFiltersFromPipeText(OpenFilter())) filters << Q(entry);
-    const QString chosen = prompts_.openFile(filters);
+    // The dialog starts beside the file shown, where the next file to open most likely is.
+    const std::string& shown = TheViewerState().currentPath;
+    const QString folder =
+        shown.empty() || IsPastedImagePath(shown) ? QString() : QFileInfo(Q(shown)).absolutePath();
+    const QString chosen = prompts_.openFile(filters, folder);
     if (chosen.isEmpty()) return;
     if (fileList_) fileList_->MarkForRescan();
     OpenFile(chosen.toStdString());

@@ -36,7 +36,9 @@ namespace brivel {
 struct FramePrompts {
     std::function<void(const QString& text)> error;          // message box, error icon
     std::function<bool(const QString& text)> question;       // Yes/No, question icon; true for Yes
-    std::function<QString(const QStringList& filters)> openFile;  // empty when cancelled
+    // The Open dialog for one existing file, starting in `folder` (the dialog's own default when empty).
+    // Empty when cancelled.
+    std::function<QString(const QStringList& filters, const QString& folder)> openFile;
     // Open dialog for existing files starting in `folder`; several may be chosen when `multiple`.
     // The chosen paths in the dialog's order; empty when cancelled.
     std::function<QStringList(const QStringList& filters, const QString& folder, bool multiple)> openFiles;
@@ -69,7 +71,8 @@ public:
     // Shows a pasted image under its made-up name (which is never made absolute: it names no file).
     void ShowPastedImage(const std::string& name);
     // Confirms a finished copy or move: the window flashes (outside fullscreen) and, since a flash
-    // shows nothing on the active window, a short note appears over the image for a moment.
+    // shows nothing on the active window, a short note appears over the image for a moment. A step
+    // past the end of the list is signalled the same way.
     void ConfirmFileTransfer(const QString& text);
     // The note shown last, and whether it is on screen now.
     [[nodiscard]] QString CueText() const;
@@ -163,6 +166,14 @@ private:
     void PrefetchNeighbours();
     void ClearRecentFiles();
     void Flash();
+    // The list went past its end: a flash and a short note over the image.
+    void SignalWrap(const QString& text);
+    // A short note centred near the bottom of the image area, gone after a moment.
+    void ShowCue(const QString& text);
+    // The list position of the shown file in its pane, reading a marked folder first.
+    void ShowListPosition();
+    // "name - Brivel Viewer" for the file or pasted image shown.
+    void UpdateWindowTitle();
     // The text a command's menu item shows before anything changes it.
     [[nodiscard]] static QString MenuTextOf(const CommandInfo& command);
     void RefreshExternalMenuTexts();

@@ -2,7 +2,9 @@
 #include "CommandLine.h"
 #include "DisplayColours.h"
 #include "MainFrame.h"
+#include "ProgramIcons.h"
 #include "ScreenProfile.h"
+#include "ThreadPriority.h"
 #include "WindowlessModes.h"
 
 #include <QApplication>
@@ -54,6 +56,7 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brivel"));
     QApplication::setApplicationName(QStringLiteral("Brivel Viewer"));
+    InstallProgramIcon();
     // Colour-managed images are shown in the screen's profile where the X11 server publishes one.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) SetScreenProfile(ReadX11ScreenProfile());
 
@@ -63,6 +66,9 @@ int main(int argc, char* argv[]) {
     }
 
     CMainFrame frame;
+    // The frame has started its worker threads (animation clock, gamepad, prefetch) at the normal
+    // priority; only this, the user-interface thread, is raised. Without the privilege it stays normal.
+    (void)RaiseCallingThreadPriority();
     frame.ShowMaximizedOnScreen();
     if (!line.inputPath.empty()) frame.OpenDocument(StripQuotes(line.inputPath));
     return application.exec();
