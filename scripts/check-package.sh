@@ -76,6 +76,26 @@ env -u DISPLAY -u WAYLAND_DISPLAY "$viewer" -convert "$work/in.png" "$work/out.w
 [ "$(identify -format '%m %wx%h' "$work/out.webp")" = "WEBP 30x20" ] || fail "the conversion's output"
 env -u DISPLAY -u WAYLAND_DISPLAY "$viewer" -thumbnail 10 "$work/out.webp" "$work/thumb.png" || fail "the installed Brivel -thumbnail"
 [ "$(identify -format '%m %wx%h' "$work/thumb.png")" = "PNG 10x7" ] || fail "the thumbnail's size"
+# The thumbnailer entry as a file manager reads it: TryExec names a program on PATH, Exec with %s, %i
+# and %o filled in writes the thumbnail, and every MIME type it offers is one the system knows.
+entry="$root/usr/share/thumbnailers/brivel.thumbnailer"
+[ "$(sed -n 's/^TryExec=//p' "$entry")" = Brivel ] || fail "the thumbnailer's TryExec"
+exec_line=$(sed -n 's/^Exec=//p' "$entry")
+env -u DISPLAY -u WAYLAND_DISPLAY "$viewer" -convert "$work/in.png" "$work/in.qoi" || fail "making a QOI file"
+read -r -a command <<<"$exec_line"
+for i in "${!command[@]}"; do
+  case "${command[$i]}" in
+    %s) command[$i]=16 ;; %i) command[$i]="$work/in.qoi" ;; %o) command[$i]="$work/qoi-thumb.png" ;;
+  esac
+done
+[ "${command[0]}" = Brivel ] || fail "the thumbnailer runs ${command[0]}"
+env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/Brivel" "${command[@]:1}" || fail "the thumbnailer's Exec line"
+[ "$(identify -format '%m %wx%h' "$work/qoi-thumb.png")" = "PNG 16x11" ] || fail "the QOI thumbnail's size"
+IFS=';' read -r -a offered <<<"$(sed -n 's/^MimeType=//p' "$entry")"
+for type in "${offered[@]}"; do
+  grep -qx "$type" /usr/share/mime/types "$work/mime/types" || fail "the thumbnailer offers $type, which nobody defines"
+done
+
 for program in BrivelSettings BrivelConvert; do
   env -u DISPLAY -u WAYLAND_DISPLAY "$root/usr/bin/$program" --help | grep -q "^Usage:" || fail "$program --help"
 done
