@@ -46,10 +46,16 @@ TEST(ThumbnailTest, SizeAndAspect) {
         arguments.push_back(dir.File(source.name));
         ASSERT_EQ(test::RunProgram("/usr/bin/convert", arguments), 0) << source.name;
     }
-    // A QOI made by Brivel itself.
-    ASSERT_EQ(test::RunProgram(Viewer(), {"-convert", dir.File("wide.jpg"), dir.File("wide.qoi")}, nullptr,
-                               kNoDisplay),
-              0);
+    // A QOI and a raw BGRA file made by Brivel itself, and a JPEG XL read through its plug-in when
+    // that is built.
+    const auto convert = [&](const std::string& from, const std::string& to) {
+        return test::RunProgram(Viewer(), {"-convert", dir.File(from), dir.File(to)}, nullptr, kNoDisplay);
+    };
+    ASSERT_EQ(convert("wide.jpg", "wide.qoi"), 0);
+    ASSERT_EQ(convert("tall.webp", "tall.bgra"), 0);
+    const bool jxl = std::filesystem::exists(test::ProgramFolder() + "/plugins/jxl.so") &&
+                     std::filesystem::exists("/usr/bin/cjxl");
+    if (jxl) ASSERT_EQ(test::RunProgram("/usr/bin/cjxl", {dir.File("small.png"), dir.File("small.jxl")}), 0);
     struct Case {
         std::string input;
         int size;
@@ -61,8 +67,10 @@ TEST(ThumbnailTest, SizeAndAspect) {
         {"small.png", 256, "PNG 40x30"},  {"small.png", 20, "PNG 20x15"},   {"odd.jpg", 256, "PNG 256x2"},
         {"odd.jpg", 100, "PNG 100x1"},    {"grey.jpg", 64, "PNG 64x64"},    {"alpha.png", 100, "PNG 25x100"},
         {"anim.gif", 32, "PNG 32x24"},    {"cmyk.jpg", 30, "PNG 30x20"},    {"wide.qoi", 300, "PNG 300x200"},
+        {"tall.bgra", 40, "PNG 12x40"},   {"small.jxl", 8, "PNG 8x6"},
     };
     for (const auto& c : cases) {
+        if (c.input == "small.jxl" && !jxl) continue;
         const std::string output = dir.File("thumb.png");
         std::filesystem::remove(output);
         const test::ProgramRun run = test::RunProgramSplit(
