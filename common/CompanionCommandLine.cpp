@@ -55,14 +55,15 @@ CompanionLine ParseCompanionLine(int argc, const char* const* argv) {
 int AnswerCompanionLine(const CompanionLine& line, const char* program, const std::string& usage) {
     switch (line.start) {
         case CompanionStart::Help:
-            std::fputs(usage.c_str(), stdout);
+            (void)std::fputs(usage.c_str(), stdout);
             return 0;
         case CompanionStart::Version:
-            std::printf("%s %s\n", program, BrivelVersion());
+            (void)std::printf("%s %s\n", program, BrivelVersion());
             return 0;
         case CompanionStart::UsageError:
-            std::fprintf(stderr, "%s: unknown switch %s\n", program, OneLine(line.unknownSwitch).c_str());
-            std::fputs(usage.c_str(), stderr);
+            (void)std::fprintf(stderr, "%s: unknown switch %s\n", program,
+                               OneLine(line.unknownSwitch).c_str());
+            (void)std::fputs(usage.c_str(), stderr);
             return 2;
         case CompanionStart::Run:
             break;
