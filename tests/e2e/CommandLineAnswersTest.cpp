@@ -30,6 +30,13 @@ TEST(CommandLineAnswersTest, HelpAndVersionOnStandardOutput) {
         EXPECT_EQ(version.status, 0) << name;
         EXPECT_EQ(version.out, name + " " + BrivelVersion() + "\n");
     }
+    // With a display at hand the answers are the same, and no window opens (the run would not end).
+    for (const std::string name : {"Brivel", "BrivelSettings", "BrivelConvert"}) {
+        const test::ProgramRun run =
+            test::RunProgramSplit(Program(name), {"--help"}, {"QT_QPA_PLATFORM=offscreen"});
+        EXPECT_EQ(run.status, 0) << name;
+        EXPECT_EQ(run.out.rfind("Usage:\n", 0), 0u) << name;
+    }
     // The viewer's usage names every mode.
     const std::string usage = test::RunProgramSplit(Program("Brivel"), {"--help"}, kNoDisplay).out;
     for (const char* mode : {"-convert", "-autorotate", "-landscape", "-drawlines", "-thumbnail"})
