@@ -2,6 +2,7 @@
 #include "CommandLine.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -23,5 +24,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     brivel::CommandLine fromArgv =
         brivel::ParseCommandTokens(brivel::TokensFromArgv(static_cast<int>(argv.size()), argv.data()));
     brivel::DeriveCropCorners(fromArgv);
+
+    // What the programs rely on: a thumbnail job that runs has a size and an output, and every
+    // refused switch was a switch.
+    for (const brivel::CommandLine* line : {&parsed, &fromArgv}) {
+        const brivel::StartKind start = brivel::DecideStart(*line);
+        if (start == brivel::StartKind::Windowless && line->mode == brivel::RunMode::Thumbnail &&
+            (line->thumbnailSize < 1 || line->outputPath.empty()))
+            std::abort();
+        if (start == brivel::StartKind::UsageError && line->unknownSwitches.empty() &&
+            line->mode != brivel::RunMode::Thumbnail)
+            std::abort();
+        for (const std::string& unknown : line->unknownSwitches)
+            if (unknown.empty() || unknown.front() != '-') std::abort();
+    }
     return 0;
 }

@@ -36,6 +36,9 @@ PACKAGES=(
   # file associations of the settings editor: the desktop's MIME and desktop-entry databases, and the
   # tools the tests check them with
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin
+  # the Debian package (cpack -G DEB with dpkg-shlibdeps) and its checks; GNU parallel for the batch
+  # recipe of the README and its test
+  dpkg-dev file lintian appstream parallel
 )
 
 missing=()

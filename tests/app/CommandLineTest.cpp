@@ -110,7 +110,7 @@ TEST(CommandGrammarTest, Table) {
         {"-CONVERT -LossLess -OVERWRITE x y", RunMode::Convert, "x", "y", 1, 1, 0},     // any case
         {"-quality abc a b", RunMode::None, "a", "b", 0, 0, 0},       // no digits: 0, token consumed
         {"a b -quality", RunMode::None, "a", "b", 0, 0, 0},           // no value left: unchanged
-        {"-unknown -x3 5 a", RunMode::None, "5", "a", 0, 0, 0},       // unknown switches ignored
+        {"-unknown -x3 5 a", RunMode::None, "5", "a", 0, 0, 0},       // unknown switches take no value
         {"\"-convert\" b", RunMode::None, "-convert", "b", 0, 0, 0},  // a quoted switch is a path
         {"/convert a b", RunMode::None, "/convert", "b", 0, 0, 0},    // "/" starts paths here
         {"-convert -- -a.jpg -b.webp", RunMode::Convert, "-a.jpg", "-b.webp", 0, 0, 0},
@@ -125,6 +125,74 @@ TEST(CommandGrammarTest, Table) {
         EXPECT_EQ(line.overwrite, c.overwrite) << c.text;
         EXPECT_EQ(line.quality, c.quality) << c.text;
     }
+}
+
+// Unknown switches are kept, as written, for the program to refuse; what looks like a switch but is
+// a value, a drawlines number, a quoted token or anything after "--" is not one.
+TEST(CommandGrammarTest, UnknownSwitchesAreCollected) {
+    using V = std::vector<std::string>;
+    struct Case {
+        std::string text;
+        V unknown;
+    };
+    const Case cases[] = {
+        {"-unknown -x3 5 a", {"-unknown", "-x3"}},
+        {"-convert a b -quality -5 -w -3", {}},
+        {"a.jpg -drawlines 1 -2 -bogus", {}},
+        {"\"-bogus\" -- -also", {}},
+        {"- a", {"-"}},
+        {"-Help a", {"-Help"}},      // one dash: not the help switch
+        {"-convert a b -h 20", {}},  // "-h" with company is the crop height
+    };
+    for (const auto& c : cases) EXPECT_EQ(ParseCommandText(c.text).unknownSwitches, c.unknown) << c.text;
+}
+
+TEST(CommandGrammarTest, StartDecisions) {
+    struct Case {
+        std::string text;
+        StartKind start;
+    };
+    const Case cases[] = {
+        {"", StartKind::Viewer},
+        {"a.jpg", StartKind::Viewer},
+        {"-convert a.jpg", StartKind::Viewer},  // no output: the window opens the input
+        {"-convert a.jpg b.png", StartKind::Windowless},
+        {"-autorotate", StartKind::Windowless},  // runs, and reports that no file was named
+        {"-landscape a.jpg", StartKind::Windowless},
+        {"--help", StartKind::Help},
+        {"--HELP", StartKind::Help},
+        {"-h", StartKind::Help},
+        {"-H", StartKind::Help},
+        {"-convert a b -h 5", StartKind::Windowless},
+        {"-convert a b --help -bogus", StartKind::Help},  // help wins over everything
+        {"--version", StartKind::Version},
+        {"--version -bogus", StartKind::Version},
+        {"-bogus", StartKind::UsageError},
+        {"a.jpg -bogus", StartKind::UsageError},
+        {"-convert a b -bogus", StartKind::UsageError},  // never a half-understood conversion
+        {"-- --help", StartKind::Viewer},                // a file named "--help"
+        {"-thumbnail 256 a.jpg b.png", StartKind::Windowless},
+        {"-THUMBNAIL 1 a b", StartKind::Windowless},
+        {"-thumbnail 256 a.jpg", StartKind::UsageError},  // no output
+        {"-thumbnail 0 a b", StartKind::UsageError},
+        {"-thumbnail x a b", StartKind::UsageError},  // not a number: 0
+        {"-thumbnail -5 a b", StartKind::UsageError},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DecideStart(ParseCommandText(c.text)), c.start) << c.text;
+
+    const CommandLine thumbnail = ParseCommandText("-thumbnail 128 \"in put.jpg\" out.png");
+    EXPECT_EQ(thumbnail.mode, RunMode::Thumbnail);
+    EXPECT_EQ(thumbnail.thumbnailSize, 128);
+    EXPECT_EQ(thumbnail.inputPath, "in put.jpg");
+    EXPECT_EQ(thumbnail.outputPath, "out.png");
+}
+
+TEST(CommandGrammarTest, UsageNamesEveryMode) {
+    const std::string usage = ViewerUsage();
+    for (const char* mode : {"-convert", "-quality", "-lossless", "-overwrite", "-x1", "-w N -h N",
+                             "-autorotate", "-landscape", "-drawlines", "-thumbnail", "--help", "--version"})
+        EXPECT_NE(usage.find(mode), std::string::npos) << mode;
+    EXPECT_EQ(usage.back(), '\n');
 }
 
 TEST(CommandGrammarTest, DrawLinesConsumeTheRest) {

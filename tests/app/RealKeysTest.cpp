@@ -50,7 +50,7 @@ protected:
         FramePrompts& prompts = frame->Prompts();
         prompts.error = [this](const QString& text) { errors.push_back(text.toStdString()); };
         prompts.question = [](const QString&) { return false; };
-        prompts.openFile = [](const QStringList&) { return QString(); };
+        prompts.openFile = [](const QStringList&, const QString&) { return QString(); };
         prompts.openFiles = [](const QStringList&, const QString&, bool) { return QStringList(); };
         prompts.saveFile = [](const QStringList&, const QString&, const QString&, int&) { return QString(); };
         prompts.about = [this] { ++aboutShown; };

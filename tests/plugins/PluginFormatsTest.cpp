@@ -586,14 +586,14 @@ TEST_F(PluginFormats, HifFilesAreHeifEverywhere) {
     for (const char* name : {"camera/DSC00001.HIF", "camera/DSC00002.hif"}) {
         SCOPED_TRACE(name);
         fs::copy_file(File("photo.heic"), File(name));
-        PixelImage image = LoadImageFile(File(name));
+        PixelImage image = LoadImageFile(File(name)).TakeImage();
         ASSERT_FALSE(image.IsNull());
         EXPECT_EQ(std::memcmp(image.pixels, reference.pixels, reference.PixelCount() * 4), 0);
         FreeImage(image);
         ViewLoadResult shown = LoadViewFile(File(name), ViewLoadHooks{});
-        ASSERT_FALSE(shown.image.IsNull());
-        EXPECT_EQ(std::memcmp(shown.image.pixels, reference.pixels, reference.PixelCount() * 4), 0);
-        FreeImage(shown.image);
+        ASSERT_FALSE(shown.decoded.IsNull());
+        EXPECT_EQ(std::memcmp(shown.decoded.image.pixels, reference.pixels, reference.PixelCount() * 4), 0);
+        FreeImage(shown.decoded.image);
     }
     FreeImage(reference);
     CSrchDir folder;

@@ -10,7 +10,12 @@
 namespace brivel {
 namespace {
 
-enum class Switch { AutoRotate, Landscape, Convert, Lossless, Overwrite, Quality, X1, Y1, X2, Y2, W, H, DrawLines };
+// clang-format off
+enum class Switch {
+    AutoRotate, Landscape, Convert, Thumbnail, Lossless, Overwrite, Quality, X1, Y1, X2, Y2, W, H, DrawLines,
+    Help, Version,
+};
+// clang-format on
 
 struct SwitchRow {
     const char* name;  // without its "-"
@@ -23,6 +28,7 @@ constexpr SwitchRow kSwitches[] = {
     {"lossless", Switch::Lossless},     {"overwrite", Switch::Overwrite}, {"quality", Switch::Quality},
     {"x1", Switch::X1}, {"y1", Switch::Y1}, {"x2", Switch::X2}, {"y2", Switch::Y2},
     {"w", Switch::W},   {"h", Switch::H},   {"drawlines", Switch::DrawLines},
+    {"thumbnail", Switch::Thumbnail},   {"-help", Switch::Help},          {"-version", Switch::Version},
 };
 // clang-format on
 
@@ -50,6 +56,7 @@ void SetValue(CommandLine& line, Switch which, int value) {
         case Switch::Y2: line.y2 = value; break;
         case Switch::W: line.w = value; break;
         case Switch::H: line.h = value; break;
+        case Switch::Thumbnail: line.thumbnailSize = value; break;
         default: break;
     }
 }
@@ -121,14 +128,30 @@ CommandLine ParseCommandTokens(const std::vector<CommandToken>& tokens) {
             switchesEnded = true;
             continue;
         }
+        // "-h" is the crop height, except as the whole command line, where it asks for help.
+        if (tokens.size() == 1 && EqualsIgnoringCase(token.text, "-h")) {
+            line.help = true;
+            continue;
+        }
         const SwitchRow* row = FindSwitch(std::string_view(token.text).substr(1));
-        if (!row) continue;  // unknown switches are ignored
+        if (!row) {
+            line.unknownSwitches.push_back(token.text);
+            continue;
+        }
         switch (row->which) {
             case Switch::AutoRotate: line.mode = RunMode::AutoRotate; break;
             case Switch::Landscape: line.mode = RunMode::Landscape; break;
             case Switch::Convert: line.mode = RunMode::Convert; break;
             case Switch::Lossless: line.lossless = 1; break;
             case Switch::Overwrite: line.overwrite = 1; break;
+            case Switch::Help: line.help = true; break;
+            case Switch::Version: line.version = true; break;
+            case Switch::Thumbnail:
+                // A mode switch with a value: the longest side of the thumbnail.
+                line.mode = RunMode::Thumbnail;
+                if (i + 1 < tokens.size() && !tokens[i + 1].text.empty())
+                    SetValue(line, row->which, SwitchValue(tokens[++i].text));
+                break;
             case Switch::DrawLines:
                 // Every remaining token is a number of the list, whatever it looks like.
                 line.hasDrawLines = true;
@@ -164,6 +187,47 @@ std::vector<CommandToken> TokensFromArgv(int argc, const char* const* argv) {
         tokens.push_back({text, text.find(' ') != std::string::npos});
     }
     return tokens;
+}
+
+StartKind DecideStart(const CommandLine& line) {
+    if (line.help) return StartKind::Help;
+    if (line.version) return StartKind::Version;
+    if (!line.unknownSwitches.empty()) return StartKind::UsageError;
+    switch (line.mode) {
+        case RunMode::AutoRotate:
+        case RunMode::Landscape:
+            return StartKind::Windowless;
+        case RunMode::Convert:
+            // Without an output, "-convert" opens the input in the window.
+            return line.outputPath.empty() ? StartKind::Viewer : StartKind::Windowless;
+        case RunMode::Thumbnail:
+            return line.outputPath.empty() || line.thumbnailSize < 1 ? StartKind::UsageError
+                                                                     : StartKind::Windowless;
+        case RunMode::None:
+            break;
+    }
+    return StartKind::Viewer;
+}
+
+std::string ViewerUsage() {
+    return "Usage:\n"
+           "  Brivel [IMAGE]                     view IMAGE and the other images of its folder\n"
+           "  Brivel IMAGE -drawlines X1 Y1 X2 Y2 [X3 Y3 ...]\n"
+           "                                     view IMAGE with a polyline drawn into it\n"
+           "  Brivel -convert INPUT OUTPUT [-quality N] [-lossless] [-overwrite]\n"
+           "         [-x1 N -y1 N (-x2 N -y2 N | -w N -h N)]\n"
+           "                                     write INPUT in the format of OUTPUT's extension\n"
+           "                                     (WebP without one), cropped to the rectangle\n"
+           "  Brivel -autorotate JPEG            turn JPEG upright from its EXIF orientation, losslessly\n"
+           "  Brivel -landscape JPEG             turn a portrait JPEG on its side, losslessly\n"
+           "  Brivel -thumbnail SIZE INPUT OUTPUT\n"
+           "                                     write a PNG of INPUT whose longer side is at most SIZE\n"
+           "  Brivel --help | -h                 show this text\n"
+           "  Brivel --version                   show the version\n"
+           "\n"
+           "Switches ignore case; \"--\" ends them (every later argument is a path). The window-less\n"
+           "modes exit with 0 when the job was done and 1, with one line on standard error, when not;\n"
+           "a command line they cannot read exits with 2.\n";
 }
 
 void DeriveCropCorners(CommandLine& line) {

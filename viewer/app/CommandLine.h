@@ -9,7 +9,7 @@
 
 namespace brivel {
 
-enum class RunMode { None, AutoRotate, Landscape, Convert };
+enum class RunMode { None, AutoRotate, Landscape, Convert, Thumbnail };
 
 struct CommandLine {
     std::string inputPath;   // the first path token
@@ -24,7 +24,26 @@ struct CommandLine {
     // "-drawlines" numbers; absent until the switch is seen.
     bool hasDrawLines = false;
     std::vector<int> drawLines;
+    int thumbnailSize = 0;  // the value of "-thumbnail"
+    bool help = false;      // "--help", or "-h" as the only token
+    bool version = false;   // "--version"
+    // Switches that are not in the grammar, as written. The single-text form ignores them; the
+    // programs refuse a command line that has any.
+    std::vector<std::string> unknownSwitches;
 };
+
+// What a start with this command line does.
+enum class StartKind {
+    Viewer,      // the window, on the input path if there is one
+    Windowless,  // one job on one file (see IsWindowlessMode)
+    Help,        // the usage on standard output, status 0
+    Version,     // the version on standard output, status 0
+    UsageError,  // unknown switches or an incomplete thumbnail job: the usage on standard error, status 2
+};
+[[nodiscard]] StartKind DecideStart(const CommandLine& line);
+
+// The viewer's usage: every mode with its switches, one per line, ending with a line break.
+[[nodiscard]] std::string ViewerUsage();
 
 // One token of the command line in its single-text form. Tokens are separated by spaces only (tabs
 // are ordinary characters); a token starting with a double quote runs to the next double quote and

@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include "AboutDlg.h"
 #include "CommandGroups.h"
 #include "CommandLine.h"
 #include "Conversion.h"
@@ -11,6 +12,7 @@
 #include "ImageServices.h"
 #include "PastedImage.h"
 #include "ProgramIcons.h"
+#include "ProgramInfo.h"
 #include "ProgramPath.h"
 #include "SettingsSchema.h"
 #include "SettingsStore.h"
@@ -72,29 +74,9 @@ bool IsReadableFile(const std::string& path) {
     return file.good();
 }
 
-// The text written into the interim about box.
+// The About box, with the README beside the running program.
 void ShowAboutBox(QWidget* parent) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("About Brivel Viewer"));
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* icon = new QLabel(&dialog);
-    icon->setPixmap(QApplication::windowIcon().pixmap(48, 48));
-    layout->addWidget(icon);
-    layout->addWidget(new QLabel(QStringLiteral("Brivel Viewer, version 0.1"), &dialog));
-    layout->addWidget(new QLabel(QStringLiteral("An image viewer for the Linux desktop."), &dialog));
-    auto* website = new QPushButton(QStringLiteral("Website"), &dialog);
-    QObject::connect(website, &QPushButton::clicked,
-                     [] { QDesktopServices::openUrl(QUrl(QStringLiteral("https://example.org/brivel"))); });
-    layout->addWidget(website);
-    auto* disclaimer = new QPlainTextEdit(&dialog);
-    disclaimer->setReadOnly(true);
-    disclaimer->setPlainText(QStringLiteral(
-        "This program is provided as is, without warranty of any kind. Keep copies of your images: "
-        "the edits, conversions and file operations change files on disk."));
-    layout->addWidget(disclaimer);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
+    CAboutDlg dialog(ReadmePath(ProgramFolder()), {}, parent);
     dialog.exec();
 }
 
@@ -977,7 +959,8 @@ void CMainFrame::LaunchCompanion(const char* name, bool withCurrentFile) {
     }
     QStringList arguments;
     const std::string& current = TheViewerState().currentPath;
-    if (withCurrentFile && !current.empty()) arguments << Q(current);
+    // "--": a file whose name starts with "-" is not taken for a switch.
+    if (withCurrentFile && !current.empty()) arguments << QStringLiteral("--") << Q(current);
     if (!QProcess::startDetached(program, arguments))
         prompts_.error(QStringLiteral("Could not launch %1").arg(Q(name)));
 }

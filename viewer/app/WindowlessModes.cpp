@@ -7,6 +7,7 @@
 #include "FileType.h"
 #include "JpegTransform.h"
 #include "RegularFile.h"
+#include "Thumbnail.h"
 
 #include <unistd.h>
 
@@ -33,16 +34,7 @@ WindowlessOutcome FromRotation(const std::string& path, AutoRotateOutcome outcom
 }  // namespace
 
 bool IsWindowlessMode(const CommandLine& line) {
-    switch (line.mode) {
-        case RunMode::AutoRotate:
-        case RunMode::Landscape:
-            return true;
-        case RunMode::Convert:
-            return !line.outputPath.empty();
-        case RunMode::None:
-            return false;
-    }
-    return false;
+    return DecideStart(line) == StartKind::Windowless;
 }
 
 WindowlessOutcome RunWindowlessMode(CommandLine line) {
@@ -60,6 +52,11 @@ WindowlessOutcome RunWindowlessMode(CommandLine line) {
             const ConversionResult result = ConvertFile(input, StripQuotes(line.outputPath), line.lossless != 0,
                                                         line.quality, line.overwrite != 0, line.x1, line.y1,
                                                         line.x2, line.y2);
+            return result.written ? Succeeded() : WindowlessOutcome{false, result.reason};
+        }
+        case RunMode::Thumbnail: {
+            const ThumbnailResult result =
+                WriteThumbnail(input, StripQuotes(line.outputPath), line.thumbnailSize);
             return result.written ? Succeeded() : WindowlessOutcome{false, result.reason};
         }
         case RunMode::None:

@@ -3,6 +3,7 @@
 #include "DisplayColours.h"
 #include "MainFrame.h"
 #include "ProgramIcons.h"
+#include "ProgramInfo.h"
 #include "ScreenProfile.h"
 #include "ThreadPriority.h"
 #include "WindowlessModes.h"
@@ -24,6 +25,13 @@ bool HasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
+// Control characters of a path or switch shown on one line of standard error become "?".
+std::string OneLine(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = '?';
+    return text;
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -31,14 +39,30 @@ int main(int argc, char* argv[]) {
     // The command line is read before any GUI object exists: the window-less modes must run on a
     // machine without a display.
     CommandLine line = ParseCommandTokens(TokensFromArgv(argc, argv));
+    switch (DecideStart(line)) {
+        case StartKind::Help:
+            std::fputs(ViewerUsage().c_str(), stdout);
+            return 0;
+        case StartKind::Version:
+            std::printf("Brivel %s\n", BrivelVersion());
+            return 0;
+        case StartKind::UsageError:
+            if (!line.unknownSwitches.empty())
+                std::fprintf(stderr, "Brivel: unknown switch %s\n",
+                             OneLine(line.unknownSwitches.front()).c_str());
+            else
+                std::fputs("Brivel: -thumbnail needs a SIZE of at least 1, an INPUT and an OUTPUT\n", stderr);
+            std::fputs(ViewerUsage().c_str(), stderr);
+            return 2;
+        case StartKind::Windowless:
+        case StartKind::Viewer:
+            break;
+    }
     if (IsWindowlessMode(line)) {
         // Standard output stays silent; a failure is one line on standard error and status 1.
         const WindowlessOutcome outcome = RunWindowlessMode(line);
         if (outcome.succeeded) return 0;
-        std::string reason = outcome.reason;
-        for (char& c : reason)
-            if (static_cast<unsigned char>(c) < 0x20) c = '?';  // a path with a line break stays one line
-        std::fprintf(stderr, "Brivel: %s\n", reason.c_str());
+        std::fprintf(stderr, "Brivel: %s\n", OneLine(outcome.reason).c_str());
         return 1;
     }
     if (line.hasDrawLines) {
