@@ -1,5 +1,7 @@
 #include "AtomicReplace.h"
 
+#include "FdTransfer.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -20,17 +22,7 @@ long PlainWrite(int fd, const void* data, std::size_t size) { return ::write(fd,
 WriteFunction g_write = &PlainWrite;
 
 bool WriteAll(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        const long n = g_write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return WriteFully(fd, data, size, g_write);
 }
 
 std::string FolderOf(const std::string& path) {

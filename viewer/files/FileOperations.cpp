@@ -1,6 +1,7 @@
 #include "FileOperations.h"
 
 #include "AtomicReplace.h"
+#include "FdTransfer.h"
 
 #include <gio/gio.h>
 
@@ -59,25 +60,13 @@ private:
     int fd_;
 };
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool CopyByReading(int in, int out) {
     std::vector<char> buffer(1 << 20);
     for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
+        const long n = ReadOnce(in, buffer.data(), buffer.size());
         if (n < 0) return false;
         if (n == 0) return true;
-        if (!WriteAll(out, buffer.data(), static_cast<std::size_t>(n))) return false;
+        if (!WriteFully(out, buffer.data(), static_cast<std::size_t>(n))) return false;
     }
 }
 

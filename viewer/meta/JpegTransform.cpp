@@ -4,6 +4,7 @@
 #include "ExifInfo.h"
 #include "ExifOrientation.h"
 #include "ExifReader.h"
+#include "FdTransfer.h"
 #include "FileType.h"
 #include "JpegScanCheck.h"
 
@@ -177,27 +178,10 @@ bool ReadWholeFile(const std::string& path, std::vector<unsigned char>& bytes, s
         return false;
     }
     bytes.resize(static_cast<std::size_t>(st.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
+    const long done = ReadFully(fd, bytes.data(), bytes.size());
     ::close(fd);
-    bytes.resize(done);
+    bytes.resize(done < 0 ? 0 : static_cast<std::size_t>(done));
     if (info) *info = st;
-    return true;
-}
-
-bool WriteAllTo(int fd, const unsigned char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
     return true;
 }
 
@@ -279,7 +263,7 @@ int TransformJpegFile(const std::string& source, const std::string& destination,
     TjBuffer output;
     unsigned long outputSize = 0;
     bool ok = RunTransform(bytes.data(), bytes.size(), request, false, output, outputSize);
-    if (ok) ok = WriteAllTo(fd, output.get(), outputSize);
+    if (ok) ok = WriteFully(fd, output.get(), outputSize);
     if (::close(fd) != 0) ok = false;
     return ok ? kTransformOk : kTransformLibraryError;
 }
