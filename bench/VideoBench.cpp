@@ -7,7 +7,6 @@
 //   bench_video MODULE FILE [source]
 #include "BenchMedian.h"
 #include "Video.h"
-#include "ViewerState.h"
 
 #include <time.h>
 
@@ -80,13 +79,12 @@ int StepSource(const VideoModule& module, const char* path) {
         if (!first.animation->NextFrame(first.image, frame)) break;
         steps.push_back(MsSince(step));
     }
+    const double totalMs = MsSince(start);
     first.animation.reset();
     FreeImage(first.image);
-    const double totalMs = MsSince(start);
     std::printf(
         "source: %zu frames in %.0f ms: %.1f frames/s; one step median %.2f ms, 90th percentile %.2f ms\n",
         steps.size() + 1, totalMs, (steps.size() + 1) * 1000.0 / totalMs, Median(steps), Percentile90(steps));
-    ClearAnimation(state);
     return 0;
 }
 
