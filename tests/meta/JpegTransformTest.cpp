@@ -105,21 +105,24 @@ INSTANTIATE_TEST_SUITE_P(Jpegtran, TransformOracleTest,
                                     std::to_string(std::get<1>(info.param));
                          });
 
-TEST(JpegTransform, SwitchWordsOfTheCallersCodes) {
-    EXPECT_EQ(SwitchesForCode(90), (std::vector<std::string>{"-rotate", "90"}));
-    EXPECT_EQ(SwitchesForCode(180), (std::vector<std::string>{"-rotate", "180"}));
-    EXPECT_EQ(SwitchesForCode(270), (std::vector<std::string>{"-rotate", "270"}));
-    EXPECT_EQ(SwitchesForCode(360), (std::vector<std::string>{"-copy", "none"}));
-    EXPECT_EQ(SwitchesForCode(-90), (std::vector<std::string>{"-flip", "vertical"}));
-    EXPECT_EQ(SwitchesForCode(-180), (std::vector<std::string>{"-flip", "horizontal"}));
-    EXPECT_EQ(SwitchesForCode(45), (std::vector<std::string>{"-rotate", "90"}));
+TEST(JpegTransform, SwitchWordsOfEachTurn) {
+    EXPECT_EQ(SwitchesFor(JpegTurn::Rotate90), (std::vector<std::string>{"-rotate", "90"}));
+    EXPECT_EQ(SwitchesFor(JpegTurn::Rotate180), (std::vector<std::string>{"-rotate", "180"}));
+    EXPECT_EQ(SwitchesFor(JpegTurn::Rotate270), (std::vector<std::string>{"-rotate", "270"}));
+    EXPECT_EQ(SwitchesFor(JpegTurn::StripMetadata), (std::vector<std::string>{"-copy", "none"}));
+    EXPECT_EQ(SwitchesFor(JpegTurn::FlipVertical), (std::vector<std::string>{"-flip", "vertical"}));
+    EXPECT_EQ(SwitchesFor(JpegTurn::FlipHorizontal), (std::vector<std::string>{"-flip", "horizontal"}));
+    EXPECT_EQ(TurnForAngle(180), JpegTurn::Rotate180);
+    EXPECT_EQ(TurnForAngle(270), JpegTurn::Rotate270);
+    EXPECT_EQ(TurnForAngle(90), JpegTurn::Rotate90);
+    EXPECT_EQ(TurnForAngle(45), JpegTurn::Rotate90);
 }
 
 TEST(JpegTransform, RotationTrimsThePartialTileRow) {
     test::TempDir dir;
     const std::string path = dir.File("a.jpg");
     WriteFile(path, MakeJpeg(100, 75, TJSAMP_420));
-    ASSERT_TRUE(RotateJpegFile(path, 90));
+    ASSERT_TRUE(RotateJpegFile(path, JpegTurn::Rotate90));
     int width = 0, height = 0;
     ASSERT_TRUE(ProbeJpegSize(path, width, height));
     EXPECT_EQ(width, 64);
@@ -131,7 +134,7 @@ TEST(JpegTransform, FourRotationsGiveTheOriginalPixels) {
     const std::string path = dir.File("a.jpg");
     const std::string original = MakeJpeg(64, 48, TJSAMP_420);  // whole tiles: nothing trimmed
     WriteFile(path, original);
-    for (int i = 0; i < 4; ++i) ASSERT_TRUE(RotateJpegFile(path, 90));
+    for (int i = 0; i < 4; ++i) ASSERT_TRUE(RotateJpegFile(path, JpegTurn::Rotate90));
     EXPECT_TRUE(DecodeJpeg(ReadFile(path)).rgb == DecodeJpeg(original).rgb);
 }
 
@@ -142,7 +145,7 @@ TEST(JpegTransform, RotationKeepsTimesAndPermissionsAndLeavesNoTemporary) {
     ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
     const struct timespec times[2] = {{1000000000, 0}, {1234567890, 123456789}};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
-    ASSERT_TRUE(RotateJpegFile(path, 270));
+    ASSERT_TRUE(RotateJpegFile(path, JpegTurn::Rotate270));
     struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -340,7 +343,7 @@ TEST_P(DamageTest, InPlaceRotationRefusesOnlyLostData) {
     test::TempDir dir;
     const std::string path = dir.File("a.jpg");
     WriteFile(path, damaged);
-    const bool rotated = RotateJpegFile(path, 90);
+    const bool rotated = RotateJpegFile(path, JpegTurn::Rotate90);
     EXPECT_EQ(rotated, c.expected == ScanCheck::Intact);
     EXPECT_EQ(test::FilesIn(dir.path()), std::vector<std::string>{"a.jpg"});
     if (!rotated) {
@@ -435,13 +438,13 @@ TEST(JpegTransformFailure, DamagedSourceIsNeverReplaced) {
     const std::string whole = MakeJpeg(256, 256, TJSAMP_420);
     const std::string truncated = whole.substr(0, whole.size() * 2 / 3);  // the library only warns
     WriteFile(path, truncated);
-    EXPECT_FALSE(RotateJpegFile(path, 90));
+    EXPECT_FALSE(RotateJpegFile(path, JpegTurn::Rotate90));
     EXPECT_EQ(ReadFile(path), truncated);
     WriteFile(path, "\xFF\xD8 garbage");
-    EXPECT_FALSE(RotateJpegFile(path, 180));
+    EXPECT_FALSE(RotateJpegFile(path, JpegTurn::Rotate180));
     EXPECT_EQ(ReadFile(path), "\xFF\xD8 garbage");
     EXPECT_EQ(test::FilesIn(dir.path()), std::vector<std::string>{"a.jpg"});
-    EXPECT_FALSE(RotateJpegFile(dir.File("missing.jpg"), 90));
+    EXPECT_FALSE(RotateJpegFile(dir.File("missing.jpg"), JpegTurn::Rotate90));
 }
 
 long FailingWrite(int, const void*, std::size_t) {
@@ -467,7 +470,7 @@ TEST(JpegTransformFailure, FullDiskInjected) {
     for (WriteFunction function : {&FailingWrite, &HalfThenFail}) {
         WriteFile(path, original);
         SetReplaceWriteFunctionForTesting(function);
-        EXPECT_FALSE(RotateJpegFile(path, 90));
+        EXPECT_FALSE(RotateJpegFile(path, JpegTurn::Rotate90));
         SetReplaceWriteFunctionForTesting(nullptr);
         EXPECT_EQ(ReadFile(path), original);
         EXPECT_EQ(test::FilesIn(dir.path()), std::vector<std::string>{"a.jpg"});
@@ -485,7 +488,7 @@ TEST(JpegTransformFailure, FullFileSystem) {
     ASSERT_GT(original.size(), 50000u);
     ASSERT_LT(original.size(), 90000u);
     WriteFile(path, original);
-    EXPECT_FALSE(RotateJpegFile(path, 90));
+    EXPECT_FALSE(RotateJpegFile(path, JpegTurn::Rotate90));
     EXPECT_EQ(ReadFile(path), original);
     EXPECT_EQ(test::FilesIn(folder), std::vector<std::string>{"a.jpg"});
 }
@@ -502,7 +505,7 @@ TEST(JpegTransformFailure, UnwritableFolder) {
         if (!small.mounted()) GTEST_SKIP() << "root, and cannot mount a tmpfs here";
         WriteFile(path, original);
         ASSERT_TRUE(small.Remount(MS_RDONLY, "size=1m"));
-        EXPECT_FALSE(RotateJpegFile(path, 90));
+        EXPECT_FALSE(RotateJpegFile(path, JpegTurn::Rotate90));
         EXPECT_FALSE(LosslessGrayscaleFile(path, path));
         EXPECT_EQ(ReadFile(path), original);
         EXPECT_EQ(test::FilesIn(folder), std::vector<std::string>{"a.jpg"});
@@ -510,7 +513,7 @@ TEST(JpegTransformFailure, UnwritableFolder) {
     }
     WriteFile(path, original);
     ASSERT_EQ(::chmod(folder.c_str(), 0555), 0);
-    EXPECT_FALSE(RotateJpegFile(path, 90));
+    EXPECT_FALSE(RotateJpegFile(path, JpegTurn::Rotate90));
     EXPECT_EQ(ReadFile(path), original);
     EXPECT_EQ(test::FilesIn(folder), std::vector<std::string>{"a.jpg"});
     ::chmod(folder.c_str(), 0755);

@@ -196,9 +196,9 @@ bool TransformInPlace(const std::string& path, const std::vector<unsigned char>&
     return ReplaceFileAtomically(path, output.get(), outputSize, tempTag);
 }
 
-bool TransformCodeInPlace(const std::string& path, int code, bool resetOrientation) {
+bool TransformTurnInPlace(const std::string& path, JpegTurn turn, bool resetOrientation) {
     TransformRequest request;
-    if (!ParseSwitches(SwitchesForCode(code), request)) return false;
+    if (!ParseSwitches(SwitchesFor(turn), request)) return false;
     std::vector<unsigned char> bytes;
     if (!ReadWholeFile(path, bytes)) return false;
     return TransformInPlace(path, bytes, request, resetOrientation, "___trans___");
@@ -268,18 +268,33 @@ int TransformJpegFile(const std::string& source, const std::string& destination,
     return ok ? kTransformOk : kTransformLibraryError;
 }
 
-std::vector<std::string> SwitchesForCode(int code) {
-    switch (code) {
-        case 180: return {"-rotate", "180"};
-        case 270: return {"-rotate", "270"};
-        case 360: return {"-copy", "none"};
-        case -90: return {"-flip", "vertical"};
-        case -180: return {"-flip", "horizontal"};
-        default: return {"-rotate", "90"};
+std::vector<std::string> SwitchesFor(JpegTurn turn) {
+    switch (turn) {
+        case JpegTurn::Rotate90:
+            return {"-rotate", "90"};
+        case JpegTurn::Rotate180:
+            return {"-rotate", "180"};
+        case JpegTurn::Rotate270:
+            return {"-rotate", "270"};
+        case JpegTurn::FlipVertical:
+            return {"-flip", "vertical"};
+        case JpegTurn::FlipHorizontal:
+            return {"-flip", "horizontal"};
+        case JpegTurn::StripMetadata:
+            return {"-copy", "none"};
     }
+    return {"-rotate", "90"};
 }
 
-bool RotateJpegFile(const std::string& path, int code) { return TransformCodeInPlace(path, code, false); }
+JpegTurn TurnForAngle(int degrees) {
+    if (degrees == 180) return JpegTurn::Rotate180;
+    if (degrees == 270) return JpegTurn::Rotate270;
+    return JpegTurn::Rotate90;
+}
+
+bool RotateJpegFile(const std::string& path, JpegTurn turn) {
+    return TransformTurnInPlace(path, turn, false);
+}
 
 bool CopyFileTimes(const std::string& source, const std::string& destination) {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
@@ -315,7 +330,7 @@ AutoRotateResult RotateByOrientation(const std::string& path) {
     result.angle = RotationForOrientation(info.Orientation);
     if (result.angle == 0) return result;
     TransformRequest request;
-    (void)ParseSwitches(SwitchesForCode(result.angle), request);
+    (void)ParseSwitches(SwitchesFor(TurnForAngle(result.angle)), request);
     result.outcome = TransformInPlace(path, bytes, request, true, "___trans___") ? AutoRotateOutcome::Rotated
                                                                                  : AutoRotateOutcome::Failed;
     return result;
@@ -326,7 +341,8 @@ int AutoRotateFile(const std::string& path) { return RotateByOrientation(path).a
 AutoRotateOutcome TurnToLandscape(const std::string& path) {
     int width = 0, height = 0;
     if (!ProbeJpegSize(path, width, height) || height <= width) return AutoRotateOutcome::NothingToDo;
-    return TransformCodeInPlace(path, 90, true) ? AutoRotateOutcome::Rotated : AutoRotateOutcome::Failed;
+    return TransformTurnInPlace(path, JpegTurn::Rotate90, true) ? AutoRotateOutcome::Rotated
+                                                                : AutoRotateOutcome::Failed;
 }
 
 bool LandscapeFile(const std::string& path) { return TurnToLandscape(path) != AutoRotateOutcome::NothingToDo; }

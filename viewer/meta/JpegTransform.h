@@ -25,14 +25,20 @@ enum TransformResult : int {
 [[nodiscard]] int TransformJpegFile(const std::string& source, const std::string& destination,
                                     const std::vector<std::string>& switches);
 
-// The switch words of a caller's code: 90, 180, 270, 360 (no transform, no markers copied), -90 (flip
-// vertical), -180 (flip horizontal); any other code is taken as 90.
-[[nodiscard]] std::vector<std::string> SwitchesForCode(int code);
+// The whole-file transforms the viewer's commands offer. StripMetadata rewrites the file without
+// turning it and without its metadata markers.
+enum class JpegTurn { Rotate90, Rotate180, Rotate270, FlipVertical, FlipHorizontal, StripMetadata };
 
-// Transforms the file in place with the code's switches. The source survives every failure, and a
-// damaged source (a truncated or corrupt scan, which the library only warns about) is never replaced;
-// harmless warnings such as stray bytes between segments do not stop it.
-[[nodiscard]] bool RotateJpegFile(const std::string& path, int code);
+// The switch words of a transform.
+[[nodiscard]] std::vector<std::string> SwitchesFor(JpegTurn turn);
+
+// The turn of a clockwise angle of 180 or 270 degrees; any other angle is taken as 90.
+[[nodiscard]] JpegTurn TurnForAngle(int degrees);
+
+// Transforms the file in place. The source survives every failure, and a damaged source (a truncated
+// or corrupt scan, which the library only warns about) is never replaced; harmless warnings such as
+// stray bytes between segments do not stop it.
+[[nodiscard]] bool RotateJpegFile(const std::string& path, JpegTurn turn);
 
 // Gives `destination` the modification time of `source`; the access time stays as it is.
 bool CopyFileTimes(const std::string& source, const std::string& destination);

@@ -35,19 +35,19 @@ void ShowRewrittenFile(CMainFrame& frame) {
     frame.SendViewCommand(cmd::Reload);
 }
 
-void RotateCurrentFile(CMainFrame& frame, int code) {
+void RotateCurrentFile(CMainFrame& frame, JpegTurn turn) {
     const std::string path = TheViewerState().currentPath;
     if (!IsJpegExtension(path)) return;
-    if (!RotateJpegFile(path, code)) {
+    if (!RotateJpegFile(path, turn)) {
         frame.Prompts().error(kTransformFailed);
         return;
     }
     ShowRewrittenFile(frame);
 }
 
-template <int Code>
+template <JpegTurn Turn>
 void Rotate(CMainFrame& frame, long long) {
-    RotateCurrentFile(frame, Code);
+    RotateCurrentFile(frame, Turn);
 }
 
 void RotateAutomatic(CMainFrame& frame, long long) {
@@ -115,13 +115,13 @@ void LosslessGrayscale(CMainFrame& frame, long long) {
 }
 
 constexpr CommandBinding kBindings[] = {
-    {cmd::JpegRotate90, Rotate<90>},
-    {cmd::JpegRotate180, Rotate<180>},
-    {cmd::JpegRotate270, Rotate<270>},
-    {cmd::JpegRotate360, Rotate<360>},
+    {cmd::JpegRotate90, Rotate<JpegTurn::Rotate90>},
+    {cmd::JpegRotate180, Rotate<JpegTurn::Rotate180>},
+    {cmd::JpegRotate270, Rotate<JpegTurn::Rotate270>},
+    {cmd::JpegRotate360, Rotate<JpegTurn::StripMetadata>},
     {cmd::JpegRotateAuto, RotateAutomatic},
-    {cmd::JpegFlipVertical, Rotate<-90>},
-    {cmd::JpegFlipHorizontal, Rotate<-180>},
+    {cmd::JpegFlipVertical, Rotate<JpegTurn::FlipVertical>},
+    {cmd::JpegFlipHorizontal, Rotate<JpegTurn::FlipHorizontal>},
     {cmd::LosslessCrop, LosslessCrop},
     {cmd::JpegGrayscale, LosslessGrayscale},
 };
