@@ -1,9 +1,10 @@
 #include "CustomSelectionDlg.h"
 
+#include "DialogButtons.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace brivel {
 namespace {
@@ -28,12 +29,8 @@ CCustomSelectionDlg::CCustomSelectionDlg(int imageWidth, int imageHeight, QWidge
     left_ = NumberField(form, QStringLiteral("&Left:"), QStringLiteral("editLeft"), 1);
     width_ = NumberField(form, QStringLiteral("&Width:"), QStringLiteral("editWidth"), imageWidth);
     height_ = NumberField(form, QStringLiteral("&Height:"), QStringLiteral("editHeight"), imageHeight);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QDialogButtonBox* buttons = OkCancelButtons(this);
     buttons->setObjectName(QStringLiteral("buttons"));
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
     width_->setFocus();
     width_->selectAll();  // typing replaces the width

@@ -1,11 +1,11 @@
 #include "SelectColourDlg.h"
 
 #include "ColourText.h"
+#include "DialogButtons.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
-#include <QPushButton>
 
 namespace brivel {
 namespace {
@@ -29,12 +29,8 @@ CSelectColourDlg::CSelectColourDlg(std::uint32_t colour, QWidget* parent) : QDia
     ValueField(form, QStringLiteral("&Blue:"), QStringLiteral("editBlue"), QString::number(colour & 0xFF));
     QLineEdit* text = ValueField(form, QStringLiteral("&Colour:"), QStringLiteral("editColour"),
                                  QString::fromStdString(FormatColourText(colour)));
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    QDialogButtonBox* buttons = OkCancelButtons(this);
     buttons->setObjectName(QStringLiteral("buttons"));
-    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&OK"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("&Cancel"));
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
     text->setFocus();
     text->selectAll();
