@@ -1,5 +1,7 @@
 #include "ScaledDecode.h"
 
+#include "WebpBlockDecode.h"
+
 #include <csetjmp>
 #include <cstdio>
 
@@ -91,20 +93,10 @@ PixelImage DecodeWebpScaled(const std::uint8_t* data, std::size_t size, int widt
     if (!WebPInitDecoderConfig(&config)) return image;
     if (WebPGetFeatures(data, size, &config.input) != VP8_STATUS_OK || config.input.has_animation)
         return image;
-    image = AllocateImage(width, height);
-    if (image.IsNull()) return image;
     config.options.use_scaling = 1;
     config.options.scaled_width = width;
     config.options.scaled_height = height;
-    config.output.colorspace = MODE_BGRA;
-    config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = reinterpret_cast<std::uint8_t*>(image.pixels);
-    config.output.u.RGBA.stride = width * 4;
-    config.output.u.RGBA.size = image.PixelCount() * 4;
-    const VP8StatusCode status = WebPDecode(data, size, &config);
-    WebPFreeDecBuffer(&config.output);
-    if (status != VP8_STATUS_OK) FreeImage(image);
-    return image;
+    return DecodeWebpIntoBlock(data, size, config, width, height);
 }
 
 }  // namespace brivel

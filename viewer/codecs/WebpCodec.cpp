@@ -15,6 +15,7 @@
 #include <webp/encode.h>
 
 #include "RegularFile.h"
+#include "WebpBlockDecode.h"
 
 #include <sys/stat.h>
 
@@ -220,17 +221,7 @@ private:
 PixelImage DecodeStill(const std::uint8_t* data, std::size_t size, WebPDecoderConfig& config) {
     int width = 0, height = 0;
     if (!WebPGetInfo(data, size, &width, &height)) return {};
-    PixelImage image = AllocateImage(width, height);
-    if (image.IsNull()) return {};
-    config.output.colorspace = MODE_BGRA;
-    config.output.is_external_memory = 1;
-    config.output.u.RGBA.rgba = reinterpret_cast<std::uint8_t*>(image.pixels);
-    config.output.u.RGBA.stride = width * 4;
-    config.output.u.RGBA.size = image.PixelCount() * 4;
-    const VP8StatusCode status = WebPDecode(data, size, &config);
-    WebPFreeDecBuffer(&config.output);
-    if (status != VP8_STATUS_OK) FreeImage(image);
-    return image;
+    return DecodeWebpIntoBlock(data, size, config, width, height);
 }
 
 // Appends each chunk the encoder produces to the file; a short write fails the encoding.
