@@ -305,8 +305,7 @@ std::uint8_t* PackToBgrInPlace(Pixel* pixels, std::size_t count) {
         to[1] = from[1];
         to[2] = from[2];
     }
-    void* smaller = std::realloc(bytes, std::max<std::size_t>(count * 3, 1));
-    return smaller ? static_cast<std::uint8_t*>(smaller) : bytes;
+    return static_cast<std::uint8_t*>(ShrinkPixels(pixels, count * 3));
 }
 
 // The configuration and the imported picture behind every encode. Null on success; the caller frees

@@ -1,7 +1,10 @@
 #include "PixelImage.h"
 
+#include "SharedPixelBlocks.h"
+
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -33,6 +36,7 @@ bool PixelSizeFits(long long width, long long height, std::size_t* bytes) {
 Pixel* AllocatePixels(int width, int height) {
     std::size_t bytes = 0;
     if (!PixelSizeFits(width, height, &bytes)) return nullptr;
+    if (SharedPixelBlocksInUse()) return AllocateSharedPixels(bytes);
     void* block = std::malloc(bytes);
     if (!block) return nullptr;
     AdviseHugePages(block, bytes);
@@ -42,6 +46,8 @@ Pixel* AllocatePixels(int width, int height) {
 Pixel* AllocateZeroedPixels(int width, int height) {
     std::size_t bytes = 0;
     if (!PixelSizeFits(width, height, &bytes)) return nullptr;
+    // A fresh shared block reads as zeros already.
+    if (SharedPixelBlocksInUse()) return AllocateSharedPixels(bytes);
     // calloc of a large block maps fresh zero pages, which is cheaper than writing the zeros.
     void* block = std::calloc(bytes / 4, 4);
     if (!block) return nullptr;
@@ -66,6 +72,16 @@ PixelImage CopyImage(const PixelImage& image) {
     return copy;
 }
 
-void FreePixels(Pixel* pixels) { std::free(pixels); }
+void* ShrinkPixels(Pixel* pixels, std::size_t bytes) {
+    if (!pixels) return nullptr;
+    if (ShrinkSharedPixels(pixels, bytes)) return pixels;
+    void* smaller = std::realloc(pixels, std::max<std::size_t>(bytes, 1));
+    return smaller ? smaller : pixels;
+}
+
+void FreePixels(Pixel* pixels) {
+    if (pixels && ReleaseSharedPixels(pixels)) return;
+    std::free(pixels);
+}
 
 }  // namespace brivel

@@ -45,6 +45,10 @@ inline constexpr std::size_t kMaxPixelBytes = 0x7FFFFFFF;
 [[nodiscard]] PixelImage CopyImage(const PixelImage& image);
 
 void FreePixels(Pixel* pixels);
+// Gives all but the first `bytes` of a block back to the system; the block may move (the address to
+// use from then on is returned; on failure the block stays as it was). Code that shrinks a block calls
+// this, never realloc: a block may be a mapped memory file (see SharedPixelBlocks.h).
+[[nodiscard]] void* ShrinkPixels(Pixel* pixels, std::size_t bytes);
 inline void FreeImage(PixelImage& image) {
     FreePixels(image.pixels);
     image = PixelImage{};
