@@ -1,8 +1,13 @@
 #include "FreeImageBridge.h"
 
+#include "BmpHeader.h"
+#include "FdTransfer.h"
 #include "RegularFile.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <mutex>
@@ -87,9 +92,26 @@ bool SaveWithFreeImage(const std::string& path, int formatCode, int flags, const
     return SaveWithFreeImage(SystemFreeImage(), path, formatCode, flags, image);
 }
 
+namespace {
+
+bool PromisesMissingPixels(const std::string& path) {
+    std::uint8_t start[64] = {};
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat info {};
+    const long got = fstat(fd, &info) == 0 ? ReadFully(fd, start, sizeof start) : -1;
+    close(fd);
+    if (got <= 0) return false;
+    return CheckBmpHeader(start, static_cast<std::size_t>(got), info.st_size) == BmpHeaderVerdict::MissingPixels;
+}
+
+}  // namespace
+
 PixelImage LoadWithFreeImage(const FreeImageApi* api, const std::string& path, int formatCode) {
     // The library opens whatever it is given; a FIFO would hold it for ever.
     if (!api || !IsRegularFile(path)) return {};
+    // It also allocates whatever a bitmap's header asks for, pixels the file holds or not.
+    if (PromisesMissingPixels(path)) return {};
     int format = formatCode;
     if (format == kFreeImageAutomatic) {
         format = api->GetFileType(path.c_str(), 0);
