@@ -70,7 +70,7 @@ done
 zcat "$root/usr/share/man/man1/Brivel.1.gz" | grep -q "Brivel $version" || fail "the man page names another version"
 
 viewer="$root/usr/bin/Brivel"
-[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$viewer" --version)" = "Brivel $version" ] || fail "the installed Brivel --version"
+[ "$(env -u DISPLAY -u WAYLAND_DISPLAY "$viewer" --version | head -n 1)" = "Brivel $version" ] || fail "the installed Brivel --version"
 /usr/bin/convert -size 30x20 gradient:red-blue "$work/in.png"
 env -u DISPLAY -u WAYLAND_DISPLAY "$viewer" -convert "$work/in.png" "$work/out.webp" || fail "the installed Brivel -convert"
 [ "$(identify -format '%m %wx%h' "$work/out.webp")" = "WEBP 30x20" ] || fail "the conversion's output"

@@ -12,6 +12,8 @@ PACKAGES=(
   librsvg2-bin  # rsvg-convert renders the program and toolbar icons while building
   # colour management: Little CMS, and the X11 protocol library that reads the screen's profile
   liblcms2-dev libxcb1-dev
+  # the system-call filter of the decode worker
+  libseccomp-dev
   # the image plug-ins (each is built only where its library is present)
   libheif-dev libjxl-dev libraw-dev libavif-dev
   libzxing-dev  # the barcode module Barcode.so

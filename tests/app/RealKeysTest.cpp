@@ -259,5 +259,29 @@ TEST_F(RealKeysTest, FullscreenShowsNoScrollBarsWhenTheImageFits) {
     }
 }
 
+// A file whose decoder aborts, then one whose decoder starts a shell: the window shows the
+// placeholder for each, stays up, and the real Space key goes on to the next file.
+TEST_F(RealKeysTest, ADecoderThatDiesTakesNothingDown) {
+    RUN_UNDER_XVFB();
+    ASSERT_TRUE(WriteRegistryText(SettingsRoot::CurrentUser, kViewerSettingsKey, "PluginsPath",
+                                  (test::ProgramFolder() + "/../tests/hostile_plugins").c_str()));
+    const std::string marker = dir.File("marker");
+    test::WriteFile(dir.File("a.hab"), "none\n");
+    test::WriteFile(dir.File("b.hexe"), marker + "\n");
+    const std::string good = WriteImage(dir, "c.png", 12, 10);
+    UseList({dir.File("a.hab"), dir.File("b.hexe"), good});
+    frame->OpenDocument(dir.File("a.hab"));
+    EXPECT_FALSE(frame->View()->HasPixels());
+    const test::XKeyPresses space = test::XTestInput::WaysToType(0, Qt::Key_Space).front();
+    ASSERT_TRUE(input.Type(space));
+    ASSERT_TRUE(WaitFor([&] { return TheViewerState().currentPath == dir.File("b.hexe"); }));
+    EXPECT_FALSE(frame->View()->HasPixels());
+    ASSERT_TRUE(Activate());
+    ASSERT_TRUE(input.Type(space));
+    ASSERT_TRUE(WaitFor([&] { return frame->View()->HasPixels(); }));
+    EXPECT_EQ(TheViewerState().currentPath, good);
+    EXPECT_FALSE(std::filesystem::exists(marker));
+}
+
 }  // namespace
 }  // namespace brivel

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -28,7 +30,14 @@ TEST(CommandLineAnswersTest, HelpAndVersionOnStandardOutput) {
         }
         const test::ProgramRun version = test::RunProgramSplit(Program(name), {"--version"}, kNoDisplay);
         EXPECT_EQ(version.status, 0) << name;
-        EXPECT_EQ(version.out, name + " " + BrivelVersion() + "\n");
+        const std::string first = name + " " + BrivelVersion() + "\n";
+        if (name == "Brivel") {
+            // The viewer adds one line on how it decodes images.
+            EXPECT_EQ(version.out.rfind(first + "Image decoding: decoding in a worker process", 0), 0u) << version.out;
+            EXPECT_EQ(std::count(version.out.begin(), version.out.end(), '\n'), 2) << version.out;
+        } else {
+            EXPECT_EQ(version.out, first);
+        }
     }
     // With a display at hand the answers are the same, and no window opens (the run would not end).
     for (const std::string name : {"Brivel", "BrivelSettings", "BrivelConvert"}) {

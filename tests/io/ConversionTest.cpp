@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -205,12 +207,13 @@ TEST_F(Dispatch, ContentWinsOverAWrongExtension) {
     EXPECT_EQ(decoded.facts.jpegColourSpace, 3);
     FreeImage(decoded.image);
 
+    // JPEG content under another name: read as a JPEG, and its (empty) EXIF record goes to the hook.
     ViewLoadHooks hooks;
-    bool jpegMetadata = false;
-    hooks.metadata = [&](const std::string&, bool isJpeg) { jpegMetadata = isJpeg; };
+    int metadataCalls = 0;
+    hooks.metadata = [&](const ExifInfo&) { ++metadataCalls; };
     ViewLoadResult result = LoadViewFile(dir.File("x.webp"), hooks);
     EXPECT_EQ(result.code, -2);
-    EXPECT_TRUE(jpegMetadata);
+    EXPECT_EQ(metadataCalls, 1);
     ASSERT_FALSE(result.decoded.image.IsNull());
     FreeImage(result.decoded.image);
 }
@@ -254,15 +257,17 @@ TEST_F(Dispatch, SystemDecodedFileAt100PercentStillResetsTheMetadata) {
     ViewLoadHooks hooks;
     hooks.zoom = 1.0;
     int calls = 0;
-    bool jpegMetadata = true;
-    hooks.metadata = [&](const std::string&, bool isJpeg) {
+    ExifInfo record{};
+    std::strcpy(record.CameraMake, "the file before");
+    hooks.metadata = [&](const ExifInfo& taken) {
         ++calls;
-        jpegMetadata = isJpeg;
+        record = taken;
     };
     ViewLoadResult result = LoadViewFile(path, hooks);
     ASSERT_FALSE(result.systemBitmap.isNull());  // shown as the system decoded it
     EXPECT_EQ(calls, 1);                         // and the previous file's record was cleared
-    EXPECT_FALSE(jpegMetadata);
+    EXPECT_STREQ(record.CameraMake, "");
+    EXPECT_FALSE(record.IsExif);
     FreeImage(result.decoded.image);
 }
 

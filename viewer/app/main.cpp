@@ -1,9 +1,11 @@
 // Brivel: the image viewer, or one window-less job on one file.
 #include "CommandLine.h"
+#include "DecodeSandbox.h"
 #include "DisplayColours.h"
 #include "MainFrame.h"
 #include "ProgramIcons.h"
 #include "ProgramInfo.h"
+#include "RemoteDecode.h"
 #include "ScreenProfile.h"
 #include "ThreadPriority.h"
 #include "WindowlessModes.h"
@@ -45,6 +47,8 @@ int main(int argc, char* argv[]) {
             return 0;
         case StartKind::Version:
             std::printf("Brivel %s\n", BrivelVersion());
+            // Which walls the kernel lets the decode workers put up.
+            std::printf("Image decoding: %s\n", DecodeSandboxSummary().c_str());
             return 0;
         case StartKind::UsageError:
             if (!line.unknownSwitches.empty())
@@ -77,6 +81,8 @@ int main(int argc, char* argv[]) {
         return 1;
     }
 
+    // The decode workers come from a process forked now, while this one has no threads yet.
+    StartDecodeWorkersEarly();
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brivel"));
     QApplication::setApplicationName(QStringLiteral("Brivel Viewer"));

@@ -1,6 +1,8 @@
 #include "FormatFilters.h"
 
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <system_error>
 
 #include "AvifDecoder.h"
@@ -58,15 +60,35 @@ bool ListsExtension(const std::string& text, const std::string& prefix, const st
 
 }  // namespace
 
+namespace {
+
+std::mutex pluginFolderLock;
+std::optional<std::string> fixedPluginFolder;
+
+}  // namespace
+
+std::string PluginFolderSetting() {
+    std::string folder = ReadSettingText("PluginsPath", kPathTextCapacity, "");
+    if (folder.empty()) folder = AppendPathPart(ProgramFolder(), "plugins");
+    return folder;
+}
+
+void UsePluginFolder(const std::string& folder) {
+    std::lock_guard guard(pluginFolderLock);
+    fixedPluginFolder = folder;
+}
+
 FormatComponents ProbeFormatComponents() {
     FormatComponents components;
     components.freeImage = IsFreeImageAvailable();
     components.luraWave = IsLuraWaveAvailable();
     components.avifDecoder = IsAvifDecoderAvailable();
     components.video = IsVideoAvailable();
-    std::string folder = ReadSettingText("PluginsPath", kPathTextCapacity, "");
-    if (folder.empty()) folder = AppendPathPart(ProgramFolder(), "plugins");
-    components.pluginFolder = folder;
+    {
+        std::lock_guard guard(pluginFolderLock);
+        if (fixedPluginFolder) components.pluginFolder = *fixedPluginFolder;
+    }
+    if (components.pluginFolder.empty()) components.pluginFolder = PluginFolderSetting();
     return components;
 }
 

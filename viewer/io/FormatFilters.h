@@ -30,6 +30,12 @@ struct FormatComponents {
 // that is empty, "plugins" in the program folder.
 [[nodiscard]] FormatComponents ProbeFormatComponents();
 
+// The plug-in folder the settings name ("PluginsPath", else "plugins" beside the program).
+[[nodiscard]] std::string PluginFolderSetting();
+// Makes ProbeFormatComponents use this folder instead of reading the settings, for the rest of the
+// process: a decode worker reads the setting once, before it closes the file system to itself.
+void UsePluginFolder(const std::string& folder);
+
 // Builds the texts for the given components (loading the plug-ins of its folder, if any).
 [[nodiscard]] FormatFilters BuildFormatFilters(const FormatComponents& components);
 

@@ -1,6 +1,9 @@
 #include "ImageLoader.h"
 
 #include "AvifDecoder.h"
+#include "EmbeddedProfile.h"
+#include "ExifReader.h"
+#include "RemoteDecode.h"
 #include "BgraCodec.h"
 #include "FileType.h"
 #include "FormatFilters.h"
@@ -232,20 +235,12 @@ bool DecodeViewFile(const std::string& path, const ViewLoadHooks& hooks, ViewLoa
     return true;
 }
 
-ViewLoadResult DispatchViewFile(const std::string& path, const ViewLoadHooks& hooks) {
-    ViewLoadResult result;
-    const bool drawOn = DecodeViewFile(path, hooks, result);
-    // The metadata record belongs to this file, not to the one shown before, also when the system's
-    // bitmap is shown as it is.
-    if (!drawOn) {
-        if (hooks.metadata) hooks.metadata(path, IsJpegCode(result.code));
-        return result;
-    }
-
-    // The "-drawlines" polyline goes into the first image loaded, then the numbers are spent. The
-    // drawn image is no longer the drawing the file describes.
+// The view's part after the decode: the "-drawlines" polyline goes into the first image loaded, then
+// the numbers are spent (the drawn image is no longer the drawing the file describes); the metadata
+// record belongs to this file, not to the one shown before, also when the system's bitmap is shown.
+void FinishViewLoad(ViewLoadResult& result, bool drawOn, const ViewLoadHooks& hooks) {
     PixelImage& image = result.decoded.image;
-    if (!image.IsNull() && hooks.drawLines) {
+    if (drawOn && !image.IsNull() && hooks.drawLines) {
         const PtrVector& numbers = *hooks.drawLines;
         if (hooks.drawLine && numbers.Count() >= 4) {
             for (std::size_t i = 0; i + 3 < numbers.Count(); i += 2)
@@ -256,15 +251,14 @@ ViewLoadResult DispatchViewFile(const std::string& path, const ViewLoadHooks& ho
         }
         hooks.drawLines->Free();
     }
-    if (hooks.metadata) hooks.metadata(path, IsJpegCode(result.code));
-    return result;
+    if (hooks.metadata) hooks.metadata(result.exif);
 }
 
 }  // namespace
 
 // A decoder that runs out of memory (a vector that cannot grow, a size no allocator can give) has
 // failed to load; it must not end the program.
-DecodedImage LoadImageFile(const std::string& path) {
+DecodedImage LoadImageFileHere(const std::string& path) {
     try {
         return DispatchImageFile(path);
     } catch (const std::bad_alloc&) {
@@ -274,14 +268,35 @@ DecodedImage LoadImageFile(const std::string& path) {
     }
 }
 
-ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks) {
+ViewLoadResult DecodeViewFileHere(const std::string& path, double zoom, bool& systemBitmapShown) {
+    systemBitmapShown = false;
+    ViewLoadResult result;
     try {
-        return DispatchViewFile(path, hooks);
+        ViewLoadHooks hooks;
+        hooks.zoom = zoom;
+        systemBitmapShown = !DecodeViewFile(path, hooks, result);
     } catch (const std::bad_alloc&) {
         return {};
     } catch (const std::length_error&) {
         return {};
     }
+    if (IsJpegCode(result.code)) ReadJpegMetadata(path, result.exif);
+    if (!result.decoded.IsNull() && CarriesProfile(result.code)) result.profile = ReadEmbeddedProfile(path);
+    return result;
+}
+
+ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks) {
+    bool systemBitmapShown = false;
+    ViewLoadResult result = DecodeViewFileInWorker(path, hooks.zoom, systemBitmapShown);
+    FinishViewLoad(result, !systemBitmapShown, hooks);
+    return result;
+}
+
+DecodedImage LoadImageFile(const std::string& path) { return LoadImageFileInWorker(path); }
+
+bool CarriesProfile(int code) {
+    const int type = code < 0 ? -code : code;
+    return type == kTypeJpeg || type == kTypePng || type == kTypeWebp;
 }
 
 }  // namespace brivel

@@ -8,14 +8,20 @@
 #include <QImage>
 
 #include "DecodedImage.h"
+#include "ExifInfo.h"
 #include "PixelImage.h"
 #include "PtrVector.h"
+
+#include <vector>
 
 namespace brivel {
 
 // Loads any file into a new block owned by the caller, without animation, with the facts its decoder
-// recorded; null when nothing can read it. The extension is compared without regard to case.
+// recorded; null when nothing can read it. The extension is compared without regard to case. The
+// decode runs in a decode worker (see RemoteDecode.h).
 [[nodiscard]] DecodedImage LoadImageFile(const std::string& path);
+// The same decode in this process: what the worker runs.
+[[nodiscard]] DecodedImage LoadImageFileHere(const std::string& path);
 
 // The built-in decoders that a view load can reach without touching the animation state, the image
 // plug-ins or an outside component: the ones that may also run ahead of time on another thread.
@@ -36,9 +42,9 @@ struct ViewLoadHooks {
     PtrVector* drawLines = nullptr;
     // Draws a line between two points into the image.
     std::function<void(PixelImage& image, int x1, int y1, int x2, int y2)> drawLine;
-    // Reads the JPEG metadata of the file into the viewer's record (JPEG codes), or clears that record
-    // (isJpeg false).
-    std::function<void(const std::string& path, bool isJpeg)> metadata;
+    // Takes the file's EXIF record (read for JPEG type codes, empty for every other file) into the
+    // viewer's record.
+    std::function<void(const ExifInfo& record)> metadata;
 };
 
 // What the view installs after loading a file.
@@ -51,6 +57,8 @@ struct ViewLoadResult {
     // Set when the system decoder read the file at 100 %: the view shows this bitmap itself (the
     // pixels are still in `image`); drawn lines and metadata were not applied.
     QImage systemBitmap;
+    ExifInfo exif{};                     // read for JPEG type codes, else empty
+    std::vector<std::uint8_t> profile;  // the embedded colour profile of a JPEG, PNG or WebP file
 };
 
 // The file part of the view's load: detection, the decoder dispatch with animation set-up
@@ -58,5 +66,12 @@ struct ViewLoadResult {
 // (first image only) and the metadata hook. The next frame of a running animation is no file load:
 // its source produces it.
 [[nodiscard]] ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks);
+
+// The decode part of LoadViewFile in this process, what the worker runs: no drawn lines, no hooks.
+// `systemBitmapShown` is set when the system decoder's bitmap is to be shown as it is.
+[[nodiscard]] ViewLoadResult DecodeViewFileHere(const std::string& path, double zoom, bool& systemBitmapShown);
+
+// The formats whose files can carry a colour profile that the viewer reads.
+[[nodiscard]] bool CarriesProfile(int code);
 
 }  // namespace brivel

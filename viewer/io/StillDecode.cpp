@@ -9,6 +9,7 @@
 #include "JpegCodec.h"
 #include "PngCodec.h"
 #include "QoiCodec.h"
+#include "RemoteDecode.h"
 #include "WebpCodec.h"
 
 #include <fcntl.h>
@@ -91,7 +92,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path) {
     return IdentityFromStat(info);
 }
 
-StillOutcome DecodeStillFile(const std::string& path, StillImage& image, const std::atomic<bool>* cancel) {
+StillOutcome DecodeStillFileHere(const std::string& path, StillImage& image, const std::atomic<bool>* cancel) {
     FdCloser file{open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) return StillOutcome::OnDemand;
     struct stat before {};
@@ -133,6 +134,10 @@ StillOutcome DecodeStillFile(const std::string& path, StillImage& image, const s
     ProfileScanResult profile = FindEmbeddedProfile(bytes.data(), bytes.size(), true);
     image.profile = std::move(profile.profile);
     return StillOutcome::Decoded;
+}
+
+StillOutcome DecodeStillFile(const std::string& path, StillImage& image, const std::atomic<bool>* cancel) {
+    return DecodeStillFileInWorker(path, image, cancel);
 }
 
 }  // namespace brivel

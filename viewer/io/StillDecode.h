@@ -48,7 +48,11 @@ enum class StillOutcome {
     Cancelled,  // `cancel` was set
 };
 
+// Decodes in a decode worker (see RemoteDecode.h).
 [[nodiscard]] StillOutcome DecodeStillFile(const std::string& path, StillImage& image,
                                            const std::atomic<bool>* cancel = nullptr);
+// The same decode in this process: what the worker runs.
+[[nodiscard]] StillOutcome DecodeStillFileHere(const std::string& path, StillImage& image,
+                                               const std::atomic<bool>* cancel = nullptr);
 
 }  // namespace brivel

@@ -11,6 +11,7 @@
 #include "PastedImage.h"
 #include "PrefetchCache.h"
 #include "ProgressLine.h"
+#include "RemoteDecode.h"
 #include "Resample.h"
 #include "ScaleForDisplay.h"
 #include "SettingsSchema.h"
@@ -25,18 +26,7 @@
 namespace brivel {
 namespace {
 
-bool EndsWith(const std::string& text, const char* suffix) {
-    const std::size_t length = std::strlen(suffix);
-    return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
-}
-
 PrefetchCache* gPrefetch = nullptr;
-
-// The formats whose files can carry a colour profile that we read.
-bool CarriesProfile(int code) {
-    const int type = std::abs(code);
-    return type == kTypeJpeg || type == kTypePng || type == kTypeWebp;
-}
 
 // The prepared record of the file, with its side information applied to the viewer's state just as
 // the load itself would have left it. Nothing when none is ready: then the file is loaded now.
@@ -119,11 +109,7 @@ ImageServices ProjectImageServices() {
         hooks.drawLine = [](PixelImage& image, int x1, int y1, int x2, int y2) {
             DrawLine(image, x1, y1, x2, y2, DrawingPixel(image, ShapeColourSetting::Line));
         };
-        hooks.metadata = [](const std::string& file, bool isJpeg) {
-            ExifInfo& exif = TheViewerState().exif;
-            ClearExifInfo(exif);
-            if (isJpeg) ReadJpegMetadata(file, exif);
-        };
+        hooks.metadata = [](const ExifInfo& record) { TheViewerState().exif = record; };
         ViewLoadResult loaded = LoadViewFile(path, hooks);
         ViewLoad result;
         result.isCanvas = loaded.decoded.animation != nullptr && !loaded.decoded.IsNull();
@@ -132,11 +118,11 @@ ImageServices ProjectImageServices() {
         result.typeCode = loaded.code;
         result.vectorSource = state.vectorSource != 0;
         if (manageColours && !result.image.IsNull() && !result.vectorSource && CarriesProfile(loaded.code))
-            result.colours = DisplayTransformFor(ReadEmbeddedProfile(path));
+            result.colours = DisplayTransformFor(loaded.profile);
         return result;
     };
     services.renderVector = [](const std::string& path, int width, int height) {
-        return EndsWith(path, ".svgz") ? LoadSvgz(path, width, height) : LoadSvg(path, width, height);
+        return RenderDrawingInWorker(path, width, height);
     };
     services.scaleForDisplay = [](const PixelImage& source, int width, int height) {
         return ScaleForDisplay(source.pixels, source.width, source.height, width, height);
