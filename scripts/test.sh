@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything from this checkout and runs every test with ctest; then
 # builds everything again under AddressSanitizer + UndefinedBehaviorSanitizer and runs every test
-# once more, the window tests included (offscreen, no display needed).
+# once more, the window tests included (offscreen, no display needed); then the threaded parts under
+# ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-deps.sh
@@ -32,3 +33,27 @@ cmake --build build-noplugins -j "$jobs" --target Brivel plugin_tests image_io_t
       joystick_tests
 (cd build-noplugins && ctest -j "$jobs" --timeout 600 \
    -R '^(Plugins|PluginFormats|PluginConvert|RawPlugin|FormatFilters|FreeImage[A-Za-z]*|ConversionQuality|CropPixels|Dispatch|SaveDecision|JoystickButtonTable|Values/StoredButtonValue|Readings/JoystickTurnTable)\.')
+
+# The parts that run on threads of their own, under ThreadSanitizer: the prefetch worker, the animation
+# clock, the joystick poller, video decoding and the PNG slices, with their unit tests and the window
+# tests that step with prefetch, animate, play video or read a gamepad. Only those targets are built.
+cmake -S . -B build-tsan -G Ninja -DBRIVEL_WERROR=ON -DBRIVEL_TSAN=ON -DBRIVEL_WIDGETS=ON \
+      -DBRIVEL_TESTS=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+tsan_targets=(prefetch_cache_tests animation_clock_tests joystick_tests video_tests webp_jpeg_png_tests
+              prefetch_window_tests animation_playback_tests video_playback_tests)
+if grep -q '^BRIVEL_GAMEPAD:BOOL=ON' build-tsan/CMakeCache.txt; then
+  tsan_targets+=(joystick_poller_tests gamepad_frame_tests)
+fi
+# GCC 12's ThreadSanitizer wants its fixed memory layout, and kernels that randomise mappings with more
+# bits can place libraries where it expects its shadow ("unexpected memory mapping"): setarch -R turns
+# address randomisation off for the build (gtest_discover_tests runs each test program to list its
+# tests) and for the tests.
+no_aslr=(setarch "$(uname -m)" -R)
+"${no_aslr[@]}" cmake --build build-tsan -j "$jobs" --target "${tsan_targets[@]}"
+tsan_tests='^([A-Za-z0-9_]+/)?(PngCodec\.Sliced|(PrefetchCacheTest|AnimationClockTest|AnimationClock|AnimationGeneration'
+tsan_tests+='|AnimationTiming|JoystickButtonTable|StoredButtonValue|JoystickTurnTable|JoystickPoller|SdlVirtualJoystick'
+tsan_tests+='|VideoKindsTest|VideoSourceTest|VideoArithmetic|VideoBinding|PrefetchWindowTest|AnimationPlaybackTest'
+tsan_tests+='|VideoPlaybackTest|GamepadFrameTest|ClassicJoystickFrameTest)\.)'
+# The first race ends the test; tests/support/tsan.supp names only races inside system libraries.
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tests/support/tsan.supp" \
+   "${no_aslr[@]}" ctest -j "$jobs" --timeout 900 -R "$tsan_tests")

@@ -6,7 +6,9 @@
 #include <system_error>
 #include <thread>
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// Not under ThreadSanitizer: the loader calls the clones' resolver before the sanitizer's runtime is
+// set up, and the instrumented resolver then crashes the program before main.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 // Plain loops in these functions are vectorised by the compiler for both targets. Floating-point
 // contraction stays off (see CMakeLists), so the AVX2 copy rounds exactly like the baseline one.
 #define BRIVEL_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
