@@ -1,4 +1,5 @@
 // Brivel: the image viewer, or one window-less job on one file.
+#include "ColordProfile.h"
 #include "CommandLine.h"
 #include "DisplayColours.h"
 #include "MainFrame.h"
@@ -10,10 +11,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QWindow>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +28,16 @@ bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+}
+
+// On Wayland the compositor publishes no profile; colord keeps one per output, so the frame's output
+// is asked for, again whenever the frame moves to another output.
+void FollowColordScreenProfile(brivel::CMainFrame& frame) {
+    const auto read = [](QScreen* screen) {
+        brivel::SetScreenProfile(screen ? brivel::ReadColordOutputProfile(screen->name()) : std::vector<std::uint8_t>());
+    };
+    read(frame.screen());
+    if (QWindow* window = frame.windowHandle()) QObject::connect(window, &QWindow::screenChanged, &frame, read);
 }
 
 // Control characters of a path or switch shown on one line of standard error become "?".
@@ -82,7 +97,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Brivel Viewer"));
     InstallProgramIcon();
     // Colour-managed images are shown in the screen's profile where the X11 server publishes one.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) SetScreenProfile(ReadX11ScreenProfile());
+    const ScreenProfileSource profileSource = ScreenProfileSourceFor(QGuiApplication::platformName().toStdString());
+    if (profileSource == ScreenProfileSource::X11RootWindow) SetScreenProfile(ReadX11ScreenProfile());
 
     if (!line.inputPath.empty() && IsTimestampInvalid(line.inputPath)) {
         QMessageBox::critical(nullptr, QStringLiteral("Brivel Viewer"), QStringLiteral("Invalid file timestamp"));
@@ -94,6 +110,7 @@ int main(int argc, char* argv[]) {
     // priority; only this, the user-interface thread, is raised. Without the privilege it stays normal.
     (void)RaiseCallingThreadPriority();
     frame.ShowMaximizedOnScreen();
+    if (profileSource == ScreenProfileSource::Colord) FollowColordScreenProfile(frame);
     if (!line.inputPath.empty()) frame.OpenDocument(StripQuotes(line.inputPath));
     return application.exec();
 }
