@@ -14,11 +14,6 @@ QRect FitIntoArea(const QRect& wanted, const QRect& area) {
     return QRect(left, top, width, height);
 }
 
-PlacementRule PlacementRuleFor(std::string_view platformName) {
-    // Qt names its Wayland plug-ins "wayland", "wayland-egl", "wayland-xcomposite-glx", ...
-    return platformName.substr(0, 7) == "wayland" ? PlacementRule::SizeOnly : PlacementRule::PlaceAndSize;
-}
-
 AppliedBounds BoundsToApply(const QRect& wanted, const QRect& area, PlacementRule rule) {
     const QRect fitted = FitIntoArea(wanted, area);
     AppliedBounds bounds{std::nullopt, fitted.size()};

@@ -5,23 +5,15 @@
 #include <QRect>
 #include <QSize>
 
+#include "WindowSystem.h"
+
 #include <optional>
-#include <string_view>
 
 namespace brivel {
 
 // `wanted` shrunk to fit `area` where it is larger, then moved by the least amount that puts it
 // wholly inside `area`. An empty area leaves `wanted` as it is.
 [[nodiscard]] QRect FitIntoArea(const QRect& wanted, const QRect& area);
-
-// Whether a program may put its windows at a place of its choosing. On X11 it may. A Wayland
-// compositor places every window itself and tells the program nothing about where; a position the
-// program asks for is ignored, and the one it reads back is not where the window is.
-enum class PlacementRule { PlaceAndSize, SizeOnly };
-
-// The rule of a Qt platform plug-in by its name ("xcb", "wayland", "wayland-egl", "offscreen", ...).
-// Only Wayland's plug-ins take the place away; every other platform honours it.
-[[nodiscard]] PlacementRule PlacementRuleFor(std::string_view platformName);
 
 // What to give a window that returns to stored bounds: a top-left corner only under PlaceAndSize,
 // and a size that always fits the area, so the window can be wholly on the screen wherever the
