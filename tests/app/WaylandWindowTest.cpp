@@ -10,10 +10,13 @@
 #include "ViewerState.h"
 #include "WestonChild.h"
 #include "XTestInput.h"
-#include "XTopLevel.h"
+#include "XNestedOutput.h"
 #include "ZoomMath.h"
 
 #include <QClipboard>
+#include <QDrag>
+#include <QMouseEvent>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QMimeData>
@@ -24,7 +27,10 @@
 
 #include <X11/keysym.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <functional>
 #include <memory>
 #include <string>
@@ -178,7 +184,7 @@ protected:
         WaylandWindowTest::SetUp();
         if (!InChild() || HasFatalFailure()) return;
         ASSERT_TRUE(input.Available()) << "no XTest on the X server under Weston";
-        const unsigned long output = test::OnlyViewableTopLevelWindow();
+        output = test::OnlyViewableTopLevelWindow();
         ASSERT_NE(output, 0u) << "Weston's window is not on the X server";
         input.Focus(output);
         ASSERT_TRUE(WaitForKeyboard()) << "Weston never gave the frame the keyboard";
@@ -202,6 +208,37 @@ protected:
     }
 
     test::XTestInput input;
+    unsigned long output = 0;  // Weston's window on the X server
+};
+
+// Starts a drag of one file when pressed.
+class DragSource : public QWidget {
+public:
+    DragSource(QWidget* parent, const std::string& path) : QWidget(parent), path_(path) {}
+    std::atomic<bool> dragging{false};
+
+protected:
+    void mousePressEvent(QMouseEvent*) override {
+        auto* data = new QMimeData;
+        data->setUrls({QUrl::fromLocalFile(QString::fromStdString(path_))});
+        QDrag drag(this);
+        drag.setMimeData(data);
+        dragging = true;
+        drag.exec(Qt::CopyAction);  // returns after the drop
+    }
+
+private:
+    std::string path_;
+};
+
+// Counts the drag events any widget of the program receives.
+class DragWatch : public QObject {
+public:
+    std::atomic<int> moves{0};
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove) ++moves;
+        return false;
+    }
 };
 
 TEST_F(WaylandSeatTest, RealKeysStepZoomAndToggleFullscreen) {
@@ -262,6 +299,64 @@ TEST_F(WaylandSeatTest, ImagesCrossTheClipboardBothWays) {
     EXPECT_EQ(PixelsOf(frame->View()->Pixels()), PixelsOf(DistinctImage(19, 11, 4)));
     copier.kill();
     copier.waitForFinished(kWaitMs);
+}
+
+// A file dragged onto the frame opens: the drag goes through Weston (start, enter, motion, drop) with
+// Xvfb's pointer. It starts in a small widget on the frame itself, because a Wayland client cannot
+// learn where the compositor put another window; the frame is fullscreen, so the output's
+// coordinates are the frame's.
+TEST_F(WaylandSeatTest, AFileDraggedOntoTheFrameOpens) {
+    RUN_ON_WESTON_WITH_A_SEAT({});
+    const std::string shown = WriteDistinct("a.png", 30, 20, 5);
+    const std::string dropped = WriteDistinct("dropped.png", 24, 16, 6);
+    UseList({shown});
+    frame->OpenFile(shown);
+    ASSERT_TRUE(input.Type({XK_Return}));
+    ASSERT_TRUE(WaitFor([&] { return ShownFullscreen(); }));
+    DragSource source(frame.get(), dropped);
+    source.setGeometry(20, 20, 40, 40);
+    source.show();
+    source.raise();
+    DragWatch watch;
+    qApp->installEventFilter(&watch);
+    test::XPointerOver pointer(output);
+    ASSERT_TRUE(pointer.Available());
+    // The pointer first has to be seen over the source: Weston passes on a press only to the surface
+    // it has given the pointer, which takes motion of its own after the frame went fullscreen.
+    int nudge = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        pointer.MoveTo(40 + ++nudge % 2, 40);
+        return source.underMouse();
+    }));
+
+    // The drag runs in a loop of its own inside the press; the pointer is moved from another thread
+    // meanwhile, each step once the frame has seen the one before.
+    std::atomic<bool> released{false};
+    std::thread hand([&] {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMs);
+        auto waitUntil = [&](const std::function<bool()>& condition) {
+            while (!condition() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            return condition();
+        };
+        pointer.Press();
+        if (waitUntil([&] { return source.dragging.load(); })) {
+            for (int step = 1; step <= 8; ++step) {
+                const int seen = watch.moves;
+                pointer.MoveTo(40 + step * 60, 40 + step * 40);
+                waitUntil([&] { return watch.moves > seen; });
+            }
+        }
+        pointer.Release();
+        released = true;
+    });
+    const bool opened = WaitFor([&] { return released && TheViewerState().currentPath == dropped; });
+    hand.join();
+    qApp->removeEventFilter(&watch);
+    EXPECT_TRUE(source.dragging);
+    EXPECT_GT(watch.moves, 0);
+    EXPECT_TRUE(opened) << TheViewerState().currentPath;
+    EXPECT_EQ(PixelsOf(frame->View()->Pixels()), PixelsOf(DistinctImage(24, 16, 6)));
 }
 
 }  // namespace
