@@ -96,6 +96,8 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Brivel"));
     QApplication::setApplicationName(QStringLiteral("Brivel Viewer"));
     InstallProgramIcon();
+    // A Wayland compositor takes the window's icon and name from the desktop entry this names.
+    QGuiApplication::setDesktopFileName(QStringLiteral("brivel"));
     // Colour-managed images are shown in the screen's profile where the X11 server publishes one.
     const ScreenProfileSource profileSource = ScreenProfileSourceFor(QGuiApplication::platformName().toStdString());
     if (profileSource == ScreenProfileSource::X11RootWindow) SetScreenProfile(ReadX11ScreenProfile());
