@@ -177,7 +177,8 @@ TEST_F(WaylandWindowTest, ShowsStepsZoomsGoesFullscreenAndOpensDialogsOnHeadless
     EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
 }
 
-// Weston's X11 back end in Xvfb, with a seat: keys are pressed on Weston's X window.
+// Weston's X11 back end in Xvfb, with a seat: keys are pressed and the pointer moved on Weston's X
+// window.
 class WaylandSeatTest : public WaylandWindowTest {
 protected:
     void SetUp() override {
@@ -241,7 +242,7 @@ public:
     }
 };
 
-TEST_F(WaylandSeatTest, RealKeysStepZoomAndToggleFullscreen) {
+TEST_F(WaylandSeatTest, RealKeysStepZoomToggleFullscreenAndOpenAndCloseADialog) {
     RUN_ON_WESTON_WITH_A_SEAT({});
     const std::string first = WriteDistinct("a.png", 64, 48, 1);
     const std::string second = WriteDistinct("b.png", 80, 60, 2);
@@ -260,6 +261,22 @@ TEST_F(WaylandSeatTest, RealKeysStepZoomAndToggleFullscreen) {
     EXPECT_TRUE(WaitFor([&] { return ShownFullscreen(); })) << frame->width() << "x" << frame->height();
     ASSERT_TRUE(input.Type({XK_Escape}));
     EXPECT_TRUE(WaitFor([&] { return ShownWindowed(); })) << frame->width() << "x" << frame->height();
+
+    // Ctrl+O brings up the Open dialog, which takes the keyboard, and Esc typed into it closes it. The
+    // dialog runs in a loop of its own; a timer inside that loop types Esc once the dialog has the keys.
+    bool dialogHadKeyboard = false;
+    QTimer escaper;
+    QObject::connect(&escaper, &QTimer::timeout, [&] {
+        const QWidget* dialog = QApplication::activeModalWidget();
+        if (!dialog || QGuiApplication::focusWindow() != dialog->windowHandle()) return;
+        dialogHadKeyboard = true;
+        escaper.stop();
+        EXPECT_TRUE(input.Type({XK_Escape}));
+    });
+    escaper.start(10);
+    ASSERT_TRUE(input.Type({XK_Control_L, XK_o}));
+    EXPECT_TRUE(WaitFor([&] { return dialogHadKeyboard && !QApplication::activeModalWidget(); }));
+    EXPECT_TRUE(WaitForKeyboard()) << "the frame did not get the keyboard back";
 }
 
 // Copy in the frame, read with wl-paste; offer with wl-copy, paste into the frame. Pixels are compared
