@@ -376,5 +376,36 @@ TEST_F(WaylandSeatTest, AFileDraggedOntoTheFrameOpens) {
     EXPECT_EQ(PixelsOf(frame->View()->Pixels()), PixelsOf(DistinctImage(24, 16, 6)));
 }
 
+// The mouse on the image: the wheel zooms and a double click leaves fullscreen. The frame is made
+// fullscreen first, since only then does the test know where on the output the image is.
+TEST_F(WaylandSeatTest, TheWheelZoomsAndADoubleClickLeavesFullscreen) {
+    RUN_ON_WESTON_WITH_A_SEAT({});
+    const std::string shown = WriteDistinct("a.png", 64, 48, 7);
+    UseList({shown});
+    frame->OpenFile(shown);
+    ASSERT_TRUE(input.Type({XK_Return}));
+    ASSERT_TRUE(WaitFor([&] { return ShownFullscreen(); }));
+    test::XPointerOver pointer(output);
+    ASSERT_TRUE(pointer.Available());
+    const QWidget* image = frame->View()->viewport();
+    int nudge = 0;
+    ASSERT_TRUE(WaitFor([&] {
+        pointer.MoveTo(640 + ++nudge % 2, 500);
+        return image->underMouse();
+    }));
+
+    ViewerState& state = TheViewerState();
+    const float fitted = state.zoom;
+    pointer.WheelNotch(true);
+    EXPECT_TRUE(WaitFor([&] { return state.zoom != fitted; })) << state.zoom;
+    EXPECT_TRUE(state.fullscreen);
+
+    pointer.Press();
+    pointer.Release();
+    pointer.Press();
+    pointer.Release();
+    EXPECT_TRUE(WaitFor([&] { return ShownWindowed(); })) << frame->width() << "x" << frame->height();
+}
+
 }  // namespace
 }  // namespace brivel

@@ -58,4 +58,12 @@ void XPointerOver::Release() {
     XSync(display_, False);
 }
 
+void XPointerOver::WheelNotch(bool up) {
+    // X reports a wheel notch as a click of button 4 (up) or 5 (down).
+    const unsigned int button = up ? Button4 : Button5;
+    XTestFakeButtonEvent(display_, button, True, CurrentTime);
+    XTestFakeButtonEvent(display_, button, False, CurrentTime);
+    XSync(display_, False);
+}
+
 }  // namespace brivel::test

@@ -22,6 +22,8 @@ public:
     void MoveTo(int x, int y);
     void Press();
     void Release();
+    // Turns the wheel one notch away from the user (up), or towards the user when `up` is false.
+    void WheelNotch(bool up);
 
 private:
     ::_XDisplay* display_ = nullptr;
