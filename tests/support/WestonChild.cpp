@@ -134,9 +134,13 @@ private:
 
 // Runs the current test in a child under xvfb-run, where the second stage starts Weston's X11 back end.
 void RunUnderXvfb(const char* marker) {
+    // xvfb-run -a starts at display 99 and two of them started at once may take the same number;
+    // starting from a number of this process's own keeps parallel tests apart.
+    const std::string firstDisplay = std::to_string(200 + getpid() % 3000);
     std::string output;
     const int status = RunProgram("/usr/bin/xvfb-run",
-                                  {"-a", "-s", "-screen 0 1280x1024x24", fs::read_symlink("/proc/self/exe").string(),
+                                  {"-a", "-n", firstDisplay, "-s", "-screen 0 1280x1024x24",
+                                   fs::read_symlink("/proc/self/exe").string(),
                                    "--gtest_filter=" + CurrentTestFilter()},
                                   &output, {XvfbMarker(marker) + "=1"});
     EXPECT_EQ(status, 0) << output;
