@@ -55,7 +55,7 @@ QString PickFolder(QWidget* parent, const char* settingsKeyPath) {
     TfrmFolderPicker picker(settingsKeyPath, memory.folder, memory.bounds, parent);
     const int result = picker.exec();
     memory.folder = picker.SelectedFolder();
-    memory.bounds = QRect(picker.pos(), picker.size());
+    memory.bounds = QRect(TopLeftToRemember(&picker, memory.bounds.topLeft()), picker.size());
     return result == QDialog::Accepted ? memory.folder : QString();
 }
 
@@ -206,8 +206,10 @@ void TfrmFolderPicker::UpdateFolderLabel() { folderLabel_->setText(SelectedFolde
 void TfrmFolderPicker::Confirm() {
     // A failed write only costs the remembered place; the folder is still chosen.
     const char* key = keyPath_.c_str();
-    (void)WriteKeyInt(key, "FolderTop", y());
-    (void)WriteKeyInt(key, "FolderLeft", x());
+    const QRect stored = StoredBounds(key);
+    const QPoint place = TopLeftToRemember(this, stored.topLeft());
+    (void)WriteKeyInt(key, "FolderTop", place.y());
+    (void)WriteKeyInt(key, "FolderLeft", place.x());
     (void)WriteKeyInt(key, "FolderWidth", width());
     (void)WriteKeyInt(key, "FolderHeight", height());
     accept();

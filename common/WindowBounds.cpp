@@ -14,4 +14,11 @@ QRect FitIntoArea(const QRect& wanted, const QRect& area) {
     return QRect(left, top, width, height);
 }
 
+AppliedBounds BoundsToApply(const QRect& wanted, const QRect& area, PlacementRule rule) {
+    const QRect fitted = FitIntoArea(wanted, area);
+    AppliedBounds bounds{std::nullopt, fitted.size()};
+    if (rule == PlacementRule::PlaceAndSize) bounds.topLeft = fitted.topLeft();
+    return bounds;
+}
+
 }  // namespace brivel

@@ -236,8 +236,10 @@ void TfrmBatchConvert::FormShow() {
 
 void TfrmBatchConvert::SaveSettings() {
     ConverterSettings settings;
-    settings.top = pos().y();
-    settings.left = pos().x();
+    const ConverterSettings stored = ReadConverterSettings();
+    const QPoint place = TopLeftToRemember(this, QPoint(stored.left, stored.top));
+    settings.top = place.y();
+    settings.left = place.x();
     settings.folder = S(txtFolder_->text());
     settings.input = S(cbInput_->currentText());
     settings.recursive = cbRecursive_->isChecked();

@@ -22,6 +22,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Brivel Batch Convert"));
     QApplication::setApplicationDisplayName(QStringLiteral("Brivel Batch Convert"));
     brivel::InstallProgramIcon();
+    // A Wayland compositor takes the window's icon and name from the desktop entry this names.
+    QGuiApplication::setDesktopFileName(QStringLiteral("brivel-convert"));
     const std::string parameter = line.paths.empty() ? std::string() : line.paths.front();
     brivel::convert::TfrmBatchConvert form(parameter, brivel::convert::DefaultConverterServices());
     form.show();

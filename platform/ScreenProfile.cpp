@@ -15,6 +15,12 @@ constexpr std::uint32_t kLongestProfileWords = (16u << 20) / 4;
 
 }  // namespace
 
+ScreenProfileSource ScreenProfileSourceFor(std::string_view platformName) {
+    if (platformName == "xcb") return ScreenProfileSource::X11RootWindow;
+    if (platformName.substr(0, 7) == "wayland") return ScreenProfileSource::Colord;
+    return ScreenProfileSource::None;
+}
+
 std::vector<std::uint8_t> ReadX11ScreenProfile(const char* display) {
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(display, &screenNumber);

@@ -35,6 +35,9 @@ PACKAGES=(
   # saver nudge test
   xvfb xauth xclip strace dbus-daemon
   libxtst-dev  # the real key presses and clicks of the window tests on Xvfb (XTest)
+  # Brivel on Wayland: Qt's Wayland platform plug-in; the compositor the Wayland window tests start
+  # (headless, and nested in Xvfb for keys) and the other end of their clipboard
+  qt6-wayland weston wl-clipboard
   # file associations of the settings editor: the desktop's MIME and desktop-entry databases, and the
   # tools the tests check them with
   shared-mime-info desktop-file-utils xdg-utils libglib2.0-bin

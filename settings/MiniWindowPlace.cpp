@@ -16,6 +16,7 @@ void PlaceMiniWindow(QWidget* window) {
 }
 
 void RememberMiniWindowPlace(const QWidget* window) {
+    if (!ProgramPlacesWindows()) return;  // the place stored by an X11 session stays for the next one
     (void)WriteKeyInt(kViewerSettingsKey, "MiniTop", window->y());
     (void)WriteKeyInt(kViewerSettingsKey, "MiniLeft", window->x());
 }

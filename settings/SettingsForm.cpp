@@ -348,8 +348,10 @@ void TForm1::btnOkClick() {
         ShowInputProblem(this, QString::fromStdString(plan.message));
         return;
     }
+    const QPoint place = TopLeftToRemember(this, QPoint(ReadKeyInt(kViewerSettingsKey, "Left", kDesignedPosition.x()),
+                                                         ReadKeyInt(kViewerSettingsKey, "Top", kDesignedPosition.y())));
     // "Top" first: when the store cannot be written at all, nothing else is tried.
-    if (!WriteKeyInt(kViewerSettingsKey, "Top", y()) || !WriteKeyInt(kViewerSettingsKey, "Left", x()) ||
+    if (!WriteKeyInt(kViewerSettingsKey, "Top", place.y()) || !WriteKeyInt(kViewerSettingsKey, "Left", place.x()) ||
         !ApplyWrites(plan.writes)) {
         ShowWriteFailure(this);
         return;

@@ -17,6 +17,8 @@ int main(int argc, char* argv[]) {
     QApplication application(argc, argv);
     QApplication::setApplicationDisplayName(QStringLiteral("Brivel Viewer Settings"));
     brivel::InstallProgramIcon();
+    // A Wayland compositor takes the window's icon and name from the desktop entry this names.
+    QGuiApplication::setDesktopFileName(QStringLiteral("brivel-settings"));
     brivel::TForm1 form;
     // OK and Cancel end the program, as does closing the window.
     QObject::connect(&form, &QDialog::finished, &application, &QApplication::quit);

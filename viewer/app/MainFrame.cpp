@@ -21,6 +21,7 @@
 #include "ViewerJoystick.h"
 #include "ViewerSettings.h"
 #include "ViewerState.h"
+#include "WindowSystem.h"
 #include "WindowTitle.h"
 #include "ZoomMath.h"
 
@@ -566,11 +567,18 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
 
 // ---- Zoom and fullscreen ----
 
+// Where the window system leaves placing to the program, a window manager may be missing (Xvfb), and
+// the frame places itself for maximised and fullscreen. A Wayland compositor always acts on those
+// requests; a size set there beforehand would become the size the window returns to afterwards.
+static bool FramePlacesItself() {
+    return PlacementRuleFor(QGuiApplication::platformName().toStdString()) == PlacementRule::PlaceAndSize;
+}
+
 void CMainFrame::ShowMaximizedOnScreen() {
     // The window manager maximises; without one the window still covers the work area.
     const QScreen* where = screen() ? screen() : QApplication::primaryScreen();
     showNormal();
-    if (where) setGeometry(where->availableGeometry());
+    if (where && FramePlacesItself()) setGeometry(where->availableGeometry());
     showMaximized();
 }
 
@@ -604,7 +612,8 @@ void CMainFrame::SetFullscreen(bool on) {
         statusBar()->hide();
         showFullScreen();
         // Without a window manager the full-screen request is not acted on; place the window anyway.
-        setGeometry(QRect(QPoint(0, 0), ScreenSize()).translated(screen() ? screen()->geometry().topLeft() : QPoint()));
+        if (FramePlacesItself())
+            setGeometry(QRect(QPoint(0, 0), ScreenSize()).translated(screen() ? screen()->geometry().topLeft() : QPoint()));
     } else {
         state.fullscreen = false;
         menuBar()->show();

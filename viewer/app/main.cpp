@@ -1,4 +1,5 @@
 // Brivel: the image viewer, or one window-less job on one file.
+#include "ColordProfile.h"
 #include "CommandLine.h"
 #include "DecodeSandbox.h"
 #include "DisplayColours.h"
@@ -12,10 +13,14 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QWindow>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -25,6 +30,16 @@ bool HasDisplay() {
     const char* x11 = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x11 && *x11) || (wayland && *wayland);
+}
+
+// On Wayland the compositor publishes no profile; colord keeps one per output, so the frame's output
+// is asked for, again whenever the frame moves to another output.
+void FollowColordScreenProfile(brivel::CMainFrame& frame) {
+    const auto read = [](QScreen* screen) {
+        brivel::SetScreenProfile(screen ? brivel::ReadColordOutputProfile(screen->name()) : std::vector<std::uint8_t>());
+    };
+    read(frame.screen());
+    if (QWindow* window = frame.windowHandle()) QObject::connect(window, &QWindow::screenChanged, &frame, read);
 }
 
 // Control characters of a path or switch shown on one line of standard error become "?".
@@ -87,8 +102,11 @@ int main(int argc, char* argv[]) {
     QApplication::setOrganizationName(QStringLiteral("Brivel"));
     QApplication::setApplicationName(QStringLiteral("Brivel Viewer"));
     InstallProgramIcon();
+    // A Wayland compositor takes the window's icon and name from the desktop entry this names.
+    QGuiApplication::setDesktopFileName(QStringLiteral("brivel"));
     // Colour-managed images are shown in the screen's profile where the X11 server publishes one.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) SetScreenProfile(ReadX11ScreenProfile());
+    const ScreenProfileSource profileSource = ScreenProfileSourceFor(QGuiApplication::platformName().toStdString());
+    if (profileSource == ScreenProfileSource::X11RootWindow) SetScreenProfile(ReadX11ScreenProfile());
 
     if (!line.inputPath.empty() && IsTimestampInvalid(line.inputPath)) {
         QMessageBox::critical(nullptr, QStringLiteral("Brivel Viewer"), QStringLiteral("Invalid file timestamp"));
@@ -100,6 +118,7 @@ int main(int argc, char* argv[]) {
     // priority; only this, the user-interface thread, is raised. Without the privilege it stays normal.
     (void)RaiseCallingThreadPriority();
     frame.ShowMaximizedOnScreen();
+    if (profileSource == ScreenProfileSource::Colord) FollowColordScreenProfile(frame);
     if (!line.inputPath.empty()) frame.OpenDocument(StripQuotes(line.inputPath));
     return application.exec();
 }
