@@ -61,7 +61,7 @@ public:
     // Called after a file was shown (for the recent-file list).
     virtual void DocumentShown(const std::string& path) = 0;
     // Runs a command as the user would (its enabling rule checked first). True when it ran.
-    virtual bool RunCommand(int id, long long extra = 0) = 0;
+    virtual bool RunCommand(Cmd id, long long extra = 0) = 0;
 };
 
 // How ApplyEdit finishes an edit that changed the pixels.
@@ -92,7 +92,7 @@ public:
     void ShowDocumentFile();
 
     // Runs a view command. 1 when the id is the view's, 0 otherwise.
-    int ViewDispatcher(int id, int extra = 0);
+    int ViewDispatcher(Cmd id, int extra = 0);
 
     // The frame advance of a running animation: the loader delivers the animation's next frame, which
     // is installed and painted at once. Nothing else happens per frame: the file list, the recent
