@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     // opaque image is built from the pixels, which is also what a selection costs.
     for (const float zoom : {1.0f, 0.5f}) {
         TheViewerState().zoom = zoom;
-        frame.SendViewCommand(Cmd::Reinstall);
+        frame.View()->ShowDocumentFile();
         std::vector<double> copy;
         std::vector<double> build;
         std::vector<double> floor;

@@ -77,7 +77,7 @@ TEST_F(ClipboardTest, CopyTakesTheSelectionOrTheWholeImageAtItsOwnSizeAlwaysOpaq
 
     // 50 %: still the whole image at its own size.
     TheViewerState().zoom = 0.5f;
-    frame->SendViewCommand(Cmd::Reinstall);
+    frame->View()->ShowDocumentFile();
     Key(Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(PixelsOf(Clipboard()->image()), OpaqueRect(pixels, 0, 0, 101, 9));
 
@@ -112,7 +112,7 @@ TEST_F(ClipboardTest, CopyFrameTakesTheDisplayAtItsZoomWithoutPadding) {
     UseList({path});
     frame->OpenFile(path);
     TheViewerState().zoom = 0.5f;
-    frame->SendViewCommand(Cmd::Reinstall);
+    frame->View()->ShowDocumentFile();
     const ScaledSize scaled = ScaledSizeFor(101, 40, 0.5f);
     const QImage& display = frame->View()->DisplayImage();
     ASSERT_GT(display.width(), scaled.width);  // the display image is padded here
@@ -167,7 +167,7 @@ TEST_F(ClipboardTest, PasteNamesContinueTheStoredCounterAndReloadReturns) {
         EXPECT_FALSE(frame->ActionFor(id)->isEnabled()) << id;
     EXPECT_TRUE(frame->ActionFor(Cmd::Copy)->isEnabled());
 
-    frame->SendViewCommand(Cmd::Reload);
+    frame->View()->Reload();
     EXPECT_EQ(state.currentPath, shown);
     EXPECT_EQ(frame->View()->Pixels().width, 8);
 }

@@ -149,12 +149,12 @@ TEST_F(ColourWindowTest, CopyTakesTheFilesOwnPixelsAndCopyFrameTheConvertedOnes)
     for (const Case& c : {Case{"100 %", 1.0f}, Case{"200 %", 2.0f}, Case{"50 %", 0.5f}}) {
         SCOPED_TRACE(c.what);
         TheViewerState().zoom = c.zoom;
-        frame->SendViewCommand(Cmd::Reinstall);
+        frame->View()->ShowDocumentFile();
         Key(Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(clipboardPixels(), ShownPixelsOpaque());
     }
     TheViewerState().zoom = 1.0f;
-    frame->SendViewCommand(Cmd::Reinstall);
+    frame->View()->ShowDocumentFile();
     Key(Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(clipboardPixels(), DisplayPixels());
 }

@@ -37,7 +37,7 @@ protected:
         ASSERT_EQ(frame->View()->Pixels().width, width);
         if (zoom != 1.0f) {
             TheViewerState().zoom = TheViewerState().lockedZoom = zoom;
-            frame->SendViewCommand(Cmd::Reinstall);
+            frame->View()->ShowDocumentFile();
         }
     }
 
@@ -390,7 +390,7 @@ TEST_F(SelectionTest, AZoomChangeThatKeepsTheSelectionRederivesItsViewRectangle)
     Show();
     frame->View()->SetSelection(11, 21, 80, 50);
     TheViewerState().zoom = 2.0f;
-    frame->SendViewCommand(Cmd::Reinstall);  // a re-install at another zoom, as leaving fullscreen does
+    frame->View()->ShowDocumentFile();  // a re-install at another zoom, as leaving fullscreen does
     EXPECT_EQ(Selected(), (ImageRect{20, 10, 80, 50}));
     EXPECT_EQ(ShownRect(), QRect(40, 20, 120, 80));
 }

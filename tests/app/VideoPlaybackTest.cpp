@@ -101,7 +101,7 @@ TEST_F(VideoPlaybackTest, AnEditTakesTheVideoFrameOverAndLeavingEndsTheVideo) {
     EXPECT_FALSE(state.animationPresent);
     EXPECT_EQ(frame->View()->Pixels().width, 32);
 
-    frame->SendViewCommand(Cmd::Reload);  // read again from the file: playing again
+    frame->View()->Reload();  // read again from the file: playing again
     ASSERT_TRUE(state.videoAnimation());
     EXPECT_EQ(frame->View()->Pixels().width, 64);
     Key(Qt::Key_Space);  // a playing video: on to the next file

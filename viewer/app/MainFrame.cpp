@@ -479,9 +479,9 @@ bool CMainFrame::RunFrameCommand(Cmd id) {
     case Cmd::FitHeight: SetFitCode(kFitHeight); return true;
     case Cmd::OriginalSize:
         if (state.zoom != 1.0f) {
-            SendViewCommand(Cmd::ClearSelection);
+            view_->ClearSelection();
             state.zoom = state.lockedZoom = 1.0f;
-            SendViewCommand(Cmd::Reinstall);
+            view_->ShowDocumentFile();
         }
         return true;
     case Cmd::Fullscreen: ToggleFullscreen(); return true;
@@ -557,7 +557,7 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_MediaNext: Navigate(Cmd::NextOrFrame); break;
     case Qt::Key_Refresh: Navigate(Cmd::Refresh); break;
     case Qt::Key_MediaTogglePlayPause:
-    case Qt::Key_MediaPlay: SendViewCommand(Cmd::PauseAnimation); break;
+    case Qt::Key_MediaPlay: RunCommand(Cmd::PauseAnimation); break;
     default: QMainWindow::keyPressEvent(event); return;
     }
     RefreshCommandStates();
@@ -575,10 +575,10 @@ void CMainFrame::ShowMaximizedOnScreen() {
 
 void CMainFrame::SetFitCode(float code) {
     ViewerState& state = TheViewerState();
-    SendViewCommand(Cmd::ClearSelection);
+    view_->ClearSelection();
     state.zoom = code;
     if (state.lockZoom) state.lockedZoom = code;
-    SendViewCommand(Cmd::Reinstall);
+    view_->ShowDocumentFile();
 }
 
 QSize CMainFrame::WorkArea() const {
@@ -595,7 +595,7 @@ void CMainFrame::SetFullscreen(bool on) {
     ViewerState& state = TheViewerState();
     if (on == state.fullscreen) return;
     if (on) {
-        SendViewCommand(Cmd::ClearSelection);
+        view_->ClearSelection();
         state.fullscreen = true;
         wasMaximized_ = isMaximized();
         menuBar()->hide();
@@ -622,7 +622,7 @@ void CMainFrame::ToggleFullscreen() {
     state.zoom = kFitScreen;
     state.redrawBorders = true;
     SetFullscreen(!state.fullscreen);
-    SendViewCommand(Cmd::Reinstall);
+    view_->ShowDocumentFile();
 }
 
 void CMainFrame::LeaveFullscreen() {
@@ -768,7 +768,7 @@ void CMainFrame::RefitAfterNavigation() {
     // before the step, so a newly opened image was installed fitted already; only when nothing was
     // installed is the request still pending, and the shown image is installed again.
     ViewerState& state = TheViewerState();
-    if (state.fullscreen && state.zoom < 0) SendViewCommand(Cmd::Reinstall);
+    if (state.fullscreen && state.zoom < 0) view_->ShowDocumentFile();
 }
 
 void CMainFrame::Flash() {
@@ -852,11 +852,11 @@ void CMainFrame::Navigate(Cmd id) {
         return;
     case Cmd::PaddleNext:
         Navigate(Cmd::NextOrFrame);
-        SendViewCommand(Cmd::ScrollTopRight);
+        view_->ScrollToTopRight();
         return;
     case Cmd::PaddlePrevious:
         Navigate(Cmd::Previous);
-        SendViewCommand(Cmd::ScrollTopRight);
+        view_->ScrollToTopRight();
         return;
     case Cmd::Random:
     case Cmd::PreviousRandom:
@@ -871,7 +871,7 @@ void CMainFrame::Navigate(Cmd id) {
         if (!FileShown()) return;
         if (state.fullscreen && !state.lockZoom) state.zoom = kFitScreen;
         state.animationPaused = 0;
-        SendViewCommand(Cmd::Reload);
+        view_->Reload();
         return;
     case Cmd::RefreshList:
         if (FileShown() && list) list->MarkForRescan();

@@ -6,9 +6,11 @@
 
 namespace brivel {
 
-// Command ids. The numbers are stored (settings, joystick button mappings, external tools' posted
-// commands), so they never change; code names them and turns them into numbers only where they are
-// stored or read back (CommandNumber, CommandFromNumber).
+// Command ids. The numbers are stored (the joystick buttons' settings hold them), so they never
+// change; code names them and turns them into numbers only where they are stored or read back
+// (CommandNumber, CommandFromNumber).
+// 4039 is left unnamed on purpose: it was never a user command, and a stored button value of 4039
+// does nothing.
 enum class Cmd : int {
     NoCommand = 0,  // no command: a joystick button's "Default", a toolbar separator
     First = 4000,
@@ -42,7 +44,6 @@ enum class Cmd : int {
     ZoomInTwice = 4036,
     ZoomOutTwice = 4037,
     ClearSelection = 4038,
-    HasSelectionQuery = 4039,
     Exit = 4040,
     DeleteFile = 4041,
     JpegRotate90 = 4050,

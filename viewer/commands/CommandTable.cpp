@@ -56,7 +56,6 @@ constexpr CommandInfo kCommands[] = {
     {Cmd::ZoomInTwice, nullptr, "", None, "", nullptr, R::Always, O::View},
     {Cmd::ZoomOutTwice, nullptr, "", None, "", nullptr, R::Always, O::View},
     {Cmd::ClearSelection, nullptr, "", None, "", nullptr, R::Always, O::View},
-    {Cmd::HasSelectionQuery, nullptr, "", None, "", nullptr, R::Always, O::View},
     {Cmd::Exit, "E&xit", "Esc", {K(Qt::Key_Escape), K(Qt::Key_Q)}, "Exit the current viewing mode", "Exit mode", R::Always, O::Frame},
     {Cmd::DeleteFile, "&Delete File...", "Del", {K(Qt::Key_D), K(Qt::Key_Delete)}, "Delete the current file", "Delete File", R::FileNotPastedNotVideo, O::Frame},
     {Cmd::JpegRotate90, "&Rotate 90°", "F9", {K(Qt::Key_F9)}, "Lossless JPEG rotate an image 90 degrees clockwise", "Rotate 90", R::JpegName, O::Frame},

@@ -425,7 +425,18 @@ void CVelloView::Zoom(float factor) {
     state.zoom = EffectiveZoom() * factor;
     state.lockedZoom = state.zoom;
     state.redrawBorders = true;
-    ViewDispatcher(Cmd::Reinstall);
+    ShowDocumentFile();
+}
+
+void CVelloView::Reload() {
+    ViewerState& state = TheViewerState();
+    if (IsPastedImagePath(decodedPath_) && !state.pathBeforePaste.empty()) document_.SetPathName(state.pathBeforePaste);
+    decodedPath_.clear();
+    ShowDocumentFile();
+}
+
+void CVelloView::ScrollToTopRight() {
+    ScrollTo(65536, 0);
 }
 
 int CVelloView::ViewDispatcher(Cmd id, int) {
@@ -433,18 +444,12 @@ int CVelloView::ViewDispatcher(Cmd id, int) {
     const QSize screen = host_.ScreenSize();
     switch (id) {
     case Cmd::Reinstall: ShowDocumentFile(); return 1;
-    case Cmd::Reload:
-        if (IsPastedImagePath(decodedPath_) && !state.pathBeforePaste.empty())
-            document_.SetPathName(state.pathBeforePaste);
-        decodedPath_.clear();
-        ShowDocumentFile();
-        return 1;
+    case Cmd::Reload: Reload(); return 1;
     case Cmd::ZoomIn: Zoom(kZoomStep); return 1;
     case Cmd::ZoomOut: Zoom(1.0f / kZoomStep); return 1;
     case Cmd::ZoomInTwice: Zoom(2.0f); return 1;
     case Cmd::ZoomOutTwice: Zoom(0.5f); return 1;
     case Cmd::LockZoom: state.lockZoom = !state.lockZoom; return 1;
-    case Cmd::HasSelectionQuery: return HasSelection() ? 1 : 0;
     case Cmd::Fullscreen: host_.SetFullscreen(!state.fullscreen); return 1;
     case Cmd::FitImage:
         if (state.fullscreen) host_.SetFullscreen(false);
@@ -453,7 +458,7 @@ int CVelloView::ViewDispatcher(Cmd id, int) {
         return 1;
     case Cmd::ScrollHome: ScrollTo(0, 0); return 1;
     case Cmd::ScrollBottomLeft: ScrollTo(0, 65536); return 1;
-    case Cmd::ScrollTopRight: ScrollTo(65536, 0); return 1;
+    case Cmd::ScrollTopRight: ScrollToTopRight(); return 1;
     case Cmd::ScrollDown: ScrollBy(0, screen.height() / 12); return 1;
     case Cmd::ScrollUp: ScrollBy(0, -(screen.height() / 12)); return 1;
     case Cmd::ScrollLeft: ScrollBy(-(screen.width() / 16), 0); return 1;
@@ -468,7 +473,7 @@ int CVelloView::ViewDispatcher(Cmd id, int) {
             if (code == 2 || code == -2) ReadJpegMetadata(state.currentPath, state.exif);
         }
         state.redrawBorders = true;
-        ViewDispatcher(Cmd::Reinstall);
+        ShowDocumentFile();
         return 1;
     case Cmd::Undo: {
         if (undo_.IsNull()) return 1;
@@ -479,7 +484,7 @@ int CVelloView::ViewDispatcher(Cmd id, int) {
         pixelOwner_ = PixelOwner::View;
         state.vectorSource = 0;  // the pixels are no longer the decoder's drawing
         ClearSelection();
-        ViewDispatcher(Cmd::Reinstall);
+        ShowDocumentFile();
         return 1;
     }
     default: return 0;
@@ -500,7 +505,7 @@ EditOutcome CVelloView::ApplyEdit(const std::function<EditResult(PixelImage&)>& 
     TheViewerState().vectorSource = 0;  // edited pixels are scaled like any image from now on
     if (options.clearSelection) ClearSelection();
     if (options.reinstall)
-        ViewDispatcher(Cmd::Reinstall);
+        ShowDocumentFile();
     else
         viewport()->update();
     return result.outcome;
@@ -686,7 +691,7 @@ void CVelloView::wheelEvent(QWheelEvent* event) {
     const bool scrollable = horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
     if (!scrollable || (event->modifiers() & Qt::ControlModifier)) {
         const int delta = event->angleDelta().y();
-        if (delta != 0 && HasPixels()) ViewDispatcher(delta > 0 ? Cmd::ZoomIn : Cmd::ZoomOut);
+        if (delta != 0 && HasPixels()) Zoom(delta > 0 ? kZoomStep : 1.0f / kZoomStep);
         event->accept();
         return;
     }
@@ -700,7 +705,7 @@ void CVelloView::keyPressEvent(QKeyEvent* event) {
     case Qt::Key_MediaPrevious: PostViewerCommand(Cmd::Previous, 0); return;
     case Qt::Key_Forward:
     case Qt::Key_MediaNext: PostViewerCommand(Cmd::NextImage, 0); return;
-    case Qt::Key_Refresh: ViewDispatcher(Cmd::Reload); return;
+    case Qt::Key_Refresh: Reload(); return;
     case Qt::Key_MediaTogglePlayPause:
     case Qt::Key_MediaPlay: host_.RunCommand(Cmd::PauseAnimation); return;
     default: break;

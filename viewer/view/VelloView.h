@@ -114,6 +114,10 @@ public:
     void SelectImageRect(const ImageRect& rect);
     // Removes the selection (ending a drag of it) and repaints.
     void ClearSelection();
+    // Reads the shown file again (a pasted image gives way to the file shown before the paste).
+    void Reload();
+    // Scrolls to the image's top right corner (where a paddle step starts reading).
+    void ScrollToTopRight();
     // A selection drag is running (the mouse button is held on it).
     [[nodiscard]] bool DraggingSelection() const { return tracker_.Dragging(); }
     // The right-button stroke handling (its recognizer's state, for tests).

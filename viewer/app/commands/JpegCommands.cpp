@@ -32,7 +32,7 @@ void ShowRewrittenFile(CMainFrame& frame) {
     frame.View()->ClearSelection();
     if (state.fullscreen && !state.lockZoom) state.zoom = kFitScreen;
     state.animationPaused = 0;
-    frame.SendViewCommand(Cmd::Reload);
+    frame.View()->Reload();
 }
 
 void RotateCurrentFile(CMainFrame& frame, JpegTurn turn) {
