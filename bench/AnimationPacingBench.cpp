@@ -141,7 +141,7 @@ int MeasureIdle(const char* path, int seconds, bool pause) {
     Idle(1000);
     if (pause) {
         if (!TheViewerState().animationPresent) return 1;
-        frame->RunCommand(cmd::PauseAnimation);
+        frame->RunCommand(Cmd::PauseAnimation);
         Idle(1000);
     }
     const double cpu = CpuSeconds();

@@ -64,7 +64,7 @@ int main(int argc, char** argv) {
     // opaque image is built from the pixels, which is also what a selection costs.
     for (const float zoom : {1.0f, 0.5f}) {
         TheViewerState().zoom = zoom;
-        frame.SendViewCommand(cmd::Reinstall);
+        frame.View()->ShowDocumentFile();
         std::vector<double> copy;
         std::vector<double> build;
         std::vector<double> floor;
@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
             QApplication::clipboard()->clear();
             QApplication::processEvents();
             auto start = Clock::now();
-            if (!frame.RunCommand(cmd::Copy)) return 1;
+            if (!frame.RunCommand(Cmd::Copy)) return 1;
             copy.push_back(MsSince(start));
             QApplication::processEvents();
 

@@ -89,7 +89,7 @@ int RunNext(const QString& folder, int rounds) {
     QApplication::setActiveWindow(&frame);
     Settle(500);
     frame.OpenDocument(files[0]);
-    frame.RunCommand(4022);  // fullscreen: every step is fitted to the screen
+    frame.RunCommand(Cmd::Fullscreen);  // fullscreen: every step is fitted to the screen
     Settle(500);
     const QSize screen = frame.ScreenSize();
     std::printf("screen %dx%d, %zu files, %d rounds\n", screen.width(), screen.height(), files.size(), rounds);
@@ -208,7 +208,7 @@ int RunPrefetch(const QString& folder, int rounds) {
     Settle(500);
     const double baseline = StatusMegabytes("VmRSS");
     frame.OpenDocument(files[0]);
-    frame.RunCommand(4022);  // fullscreen: every step is fitted to the screen
+    frame.RunCommand(Cmd::Fullscreen);  // fullscreen: every step is fitted to the screen
     Settle(500);
     QTest::keyClick(&frame, Qt::Key_Space);  // the first step reads the folder
     Settle(300);
@@ -250,7 +250,7 @@ int RunPrefetch(const QString& folder, int rounds) {
 // A command as the user gives it, with the same work done by the edit library alone.
 struct EditCase {
     const char* name;
-    int id;
+    Cmd id;
     Qt::Key key;  // Qt::Key_unknown: through its menu item
     Qt::KeyboardModifiers modifiers;
     bool selection;  // needs the centre half of the image selected
@@ -269,67 +269,67 @@ std::vector<EditCase> EditCases(const std::string& other) {
     const Qt::KeyboardModifiers none = Qt::NoModifier;
     auto dither = [](DitherMethod method) { return [method](PixelImage& i) { return Dither(i, method); }; };
     return {
-        {"Rotate Left", cmd::RotateLeft, K::Key_L, none, false,
+        {"Rotate Left", Cmd::RotateLeft, K::Key_L, none, false,
          [](PixelImage& i) { return RotateQuarterTurn(i, false); }},
-        {"Rotate Right", cmd::RotateRight, K::Key_R, none, false,
+        {"Rotate Right", Cmd::RotateRight, K::Key_R, none, false,
          [](PixelImage& i) { return RotateQuarterTurn(i, true); }},
-        {"Upside Down", cmd::UpsideDown, K::Key_U, none, false, TurnUpsideDown},
-        {"Vertical Flip", cmd::FlipVertical, K::Key_V, none, false, FlipVertical},
-        {"Horizontal Flip", cmd::FlipHorizontal, K::Key_H, none, false, FlipHorizontal},
-        {"Left Right Swap", cmd::LeftRightSwap, K::Key_unknown, none, false, SwapHalves},
-        {"Crop", cmd::Crop, K::Key_Y, Qt::ControlModifier, true,
+        {"Upside Down", Cmd::UpsideDown, K::Key_U, none, false, TurnUpsideDown},
+        {"Vertical Flip", Cmd::FlipVertical, K::Key_V, none, false, FlipVertical},
+        {"Horizontal Flip", Cmd::FlipHorizontal, K::Key_H, none, false, FlipHorizontal},
+        {"Left Right Swap", Cmd::LeftRightSwap, K::Key_unknown, none, false, SwapHalves},
+        {"Crop", Cmd::Crop, K::Key_Y, Qt::ControlModifier, true,
          [](PixelImage& i) { return CropImage(i, CentreHalf(i)); }},
-        {"Join Right", cmd::JoinRight, K::Key_unknown, none, false,
+        {"Join Right", Cmd::JoinRight, K::Key_unknown, none, false,
          [other, load](PixelImage& i) {
              const char* message = nullptr;
              return JoinImageFiles(i, {other}, JoinSide::Right, load, &message);
          }},
-        {"Resample to 50 %", cmd::Resample, K::Key_R, Qt::ControlModifier, false,
+        {"Resample to 50 %", Cmd::Resample, K::Key_R, Qt::ControlModifier, false,
          [](PixelImage& i) {
              return ResampleCommand(i, {i.width / 2, i.height / 2, false, true});
          }},
-        {"Sharpen", cmd::Sharpen, K::Key_unknown, none, false, [](PixelImage& i) { return Sharpen(i); }},
-        {"Sharpen More", cmd::SharpenMore, K::Key_unknown, none, false,
+        {"Sharpen", Cmd::Sharpen, K::Key_unknown, none, false, [](PixelImage& i) { return Sharpen(i); }},
+        {"Sharpen More", Cmd::SharpenMore, K::Key_unknown, none, false,
          [](PixelImage& i) { return SharpenMore(i); }},
-        {"Soften", cmd::Soften, K::Key_unknown, none, false, [](PixelImage& i) { return Soften(i); }},
-        {"Blur", cmd::Blur, K::Key_unknown, none, false, [](PixelImage& i) { return Blur(i); }},
-        {"Pixelate", cmd::Pixelate, K::Key_X, none, true,
+        {"Soften", Cmd::Soften, K::Key_unknown, none, false, [](PixelImage& i) { return Soften(i); }},
+        {"Blur", Cmd::Blur, K::Key_unknown, none, false, [](PixelImage& i) { return Blur(i); }},
+        {"Pixelate", Cmd::Pixelate, K::Key_X, none, true,
          [](PixelImage& i) { return Pixelate(i, CentreHalf(i)); }},
-        {"Outline Image", cmd::Outline, K::Key_O, none, false, OutlineFrame},
-        {"Negative", cmd::Negative, K::Key_unknown, none, false, [](PixelImage& i) { return Negative(i); }},
-        {"Grayscale", cmd::Grayscale, K::Key_unknown, none, false,
+        {"Outline Image", Cmd::Outline, K::Key_O, none, false, OutlineFrame},
+        {"Negative", Cmd::Negative, K::Key_unknown, none, false, [](PixelImage& i) { return Negative(i); }},
+        {"Grayscale", Cmd::Grayscale, K::Key_unknown, none, false,
          [](PixelImage& i) { return Grayscale(i); }},
-        {"Black and White", cmd::BlackAndWhite, K::Key_unknown, none, false,
+        {"Black and White", Cmd::BlackAndWhite, K::Key_unknown, none, false,
          [](PixelImage& i) { return BlackAndWhite(i); }},
-        {"Floyd-Steinberg", cmd::FloydSteinberg, K::Key_unknown, none, false,
+        {"Floyd-Steinberg", Cmd::FloydSteinberg, K::Key_unknown, none, false,
          dither(DitherMethod::FloydSteinberg)},
-        {"Ordered", cmd::OrderedDither, K::Key_unknown, none, false, dither(DitherMethod::Ordered)},
-        {"Burkes", cmd::Burkes, K::Key_unknown, none, false, dither(DitherMethod::Burkes)},
-        {"Stucki", cmd::Stucki, K::Key_unknown, none, false, dither(DitherMethod::Stucki)},
-        {"Threshold", cmd::ThresholdDither, K::Key_unknown, none, false, dither(DitherMethod::Threshold)},
-        {"Toggle Transparency", cmd::ToggleTransparency, K::Key_T, none, false, ToggleTransparency},
-        {"View Transparency Only", cmd::ViewTransparencyOnly, K::Key_unknown, none, false,
+        {"Ordered", Cmd::OrderedDither, K::Key_unknown, none, false, dither(DitherMethod::Ordered)},
+        {"Burkes", Cmd::Burkes, K::Key_unknown, none, false, dither(DitherMethod::Burkes)},
+        {"Stucki", Cmd::Stucki, K::Key_unknown, none, false, dither(DitherMethod::Stucki)},
+        {"Threshold", Cmd::ThresholdDither, K::Key_unknown, none, false, dither(DitherMethod::Threshold)},
+        {"Toggle Transparency", Cmd::ToggleTransparency, K::Key_T, none, false, ToggleTransparency},
+        {"View Transparency Only", Cmd::ViewTransparencyOnly, K::Key_unknown, none, false,
          [](PixelImage& i) { return ShowAlphaLayer(i); }},
-        {"Remove Transparency*", cmd::RemoveTransparency, K::Key_unknown, none, false,
+        {"Remove Transparency*", Cmd::RemoveTransparency, K::Key_unknown, none, false,
          [](PixelImage& i) { return RemoveTransparency(i, true); }},
-        {"Set To Background*", cmd::SetToBackground, K::Key_unknown, none, false,
+        {"Set To Background*", Cmd::SetToBackground, K::Key_unknown, none, false,
          [](PixelImage& i) { return SetBackgroundTransparent(i); }},
-        {"Fill From Background*", cmd::FillFromBackground, K::Key_unknown, none, false,
+        {"Fill From Background*", Cmd::FillFromBackground, K::Key_unknown, none, false,
          [](PixelImage& i) { return FillFromBackground(i); }},
-        {"Load From Image*", cmd::LoadTransparency, K::Key_unknown, none, false,
+        {"Load From Image*", Cmd::LoadTransparency, K::Key_unknown, none, false,
          [other, load](PixelImage& i) {
              const char* message = nullptr;
              return LoadAlphaFromFile(i, other.c_str(), load, &message);
          }},
-        {"Rounded Corners", cmd::RoundedCorners, K::Key_unknown, none, false,
+        {"Rounded Corners", Cmd::RoundedCorners, K::Key_unknown, none, false,
          [](PixelImage& i) { return RoundCorners(i); }},
-        {"Ellipse", cmd::Ellipse, K::Key_E, none, true,
+        {"Ellipse", Cmd::Ellipse, K::Key_E, none, true,
          [](PixelImage& i) { return DrawEllipseInSelection(i, CentreHalf(i)); }},
-        {"Rectangle", cmd::Rectangle, K::Key_unknown, none, true,
+        {"Rectangle", Cmd::Rectangle, K::Key_unknown, none, true,
          [](PixelImage& i) { return DrawRectangleInSelection(i, CentreHalf(i)); }},
-        {"Box", cmd::Box, K::Key_B, none, true,
+        {"Box", Cmd::Box, K::Key_B, none, true,
          [](PixelImage& i) { return FillBoxInSelection(i, CentreHalf(i)); }},
-        {"Add Borders", cmd::AddBorders, K::Key_unknown, none, false,
+        {"Add Borders", Cmd::AddBorders, K::Key_unknown, none, false,
          [](PixelImage& i) { return AddBorders(i, 40, 40, 40, 40, 0xFFFFFF); }},
     };
 }
@@ -435,8 +435,8 @@ int RunEdits(const QString& photo, const QString& other, int rounds, const QStri
             continue;
         std::vector<double> window, fromOk, alone, op, scale, showScale, showRest, paired, unpainted;
         for (int round = 0; round < rounds; ++round) {
-            frame.RunCommand(cmd::Refresh);  // the photo as on disk again, without undo
-            frame.RunCommand(cmd::FitScreen);
+            frame.RunCommand(Cmd::Refresh);  // the photo as on disk again, without undo
+            frame.RunCommand(Cmd::FitScreen);
             const PixelImage& shown = frame.View()->Pixels();
             if (c.selection) {
                 frame.View()->SelectImageRect(CentreHalf(shown));
@@ -449,7 +449,7 @@ int RunEdits(const QString& photo, const QString& other, int rounds, const QStri
             WarmHugePages(shown.width, shown.height);
             QApplication::setActiveWindow(&frame);
             Clock::time_point okAt{};
-            if (c.id == cmd::Resample || c.id == cmd::AddBorders) AnswerDialogSoon(okAt);
+            if (c.id == Cmd::Resample || c.id == Cmd::AddBorders) AnswerDialogSoon(okAt);
             const auto start = Clock::now();
             if (c.key != Qt::Key_unknown)
                 QTest::keyClick(&frame, c.key, c.modifiers);
@@ -525,13 +525,13 @@ int RunShots(const QString& photo, const QString& prefix) {
     Settle(600);
     frame.OpenDocument(photo.toStdString());
     Capture(prefix + QStringLiteral("-100.png"));
-    frame.RunCommand(4021);  // fit to screen
+    frame.RunCommand(Cmd::FitScreen);  // fit to screen
     Capture(prefix + QStringLiteral("-fitted.png"));
     DragSelection(frame);
     Capture(prefix + QStringLiteral("-selection.png"));
-    frame.RunCommand(4022);  // fullscreen
-    frame.RunCommand(4034);  // overlay: the name
-    frame.RunCommand(4034);  // and the details
+    frame.RunCommand(Cmd::Fullscreen);  // fullscreen
+    frame.RunCommand(Cmd::Information);  // overlay: the name
+    frame.RunCommand(Cmd::Information);  // and the details
     Capture(prefix + QStringLiteral("-fullscreen-info.png"));
     return 0;
 }
@@ -547,7 +547,7 @@ int RunPropertiesShot(const QString& photo, const QString& out) {
         Capture(out);
         if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->accept();
     });
-    frame.RunCommand(cmd::Properties);
+    frame.RunCommand(Cmd::Properties);
     return 0;
 }
 
@@ -558,7 +558,7 @@ int RunResampleShot(const QString& photo, const QString& out) {
     QApplication::setActiveWindow(&frame);
     Settle(600);
     frame.OpenDocument(photo.toStdString());
-    frame.RunCommand(cmd::FitScreen);
+    frame.RunCommand(Cmd::FitScreen);
     QTimer::singleShot(200, [out] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
         if (!dialog) return;
@@ -568,7 +568,7 @@ int RunResampleShot(const QString& photo, const QString& out) {
         Capture(out);
         dialog->reject();
     });
-    frame.RunCommand(cmd::Resample);
+    frame.RunCommand(Cmd::Resample);
     return 0;
 }
 

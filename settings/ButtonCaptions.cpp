@@ -29,7 +29,7 @@ ButtonCaption JoystickButtonCaption(int n) {
         if (const char* pad = PadName(n)) text += std::string(" [") + pad + "]";
         return {text, false};
     }
-    const JoystickChoice* choice = FindJoystickChoice(id);
+    const JoystickChoice* choice = FindJoystickChoice(CommandFromNumber(id));
     return {std::to_string(n) + " - " + (choice ? choice->buttonName : "Unknown"), true};
 }
 

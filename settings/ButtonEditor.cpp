@@ -28,7 +28,7 @@ TFormJoystick::TFormJoystick(QWidget* parent) : QDialog(parent) {
 
     type_ = new QComboBox(this);
     type_->setObjectName(QStringLiteral("cbType"));
-    for (const JoystickChoice& choice : JoystickChoices()) type_->addItem(QString::fromUtf8(choice.item), choice.id);
+    for (const JoystickChoice& choice : JoystickChoices()) type_->addItem(QString::fromUtf8(choice.item), CommandNumber(choice.id));
     auto* label = new QLabel(QStringLiteral("Command:"), this);
     label->setBuddy(type_);
 
@@ -62,7 +62,7 @@ TFormJoystick::TFormJoystick(QWidget* parent) : QDialog(parent) {
 void TFormJoystick::Load(int n) {
     button_ = n;
     const std::int32_t stored = ReadKeyInt(kViewerSettingsKey, ValueName(n).c_str(), 0);
-    const int index = FindJoystickChoice(stored) ? type_->findData(stored) : 0;
+    const int index = FindJoystickChoice(CommandFromNumber(stored)) ? type_->findData(stored) : 0;
     type_->setCurrentIndex(index < 0 ? 0 : index);
     setWindowTitle(QStringLiteral("Joystick Button - %1").arg(n));
 }

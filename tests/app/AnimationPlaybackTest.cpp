@@ -94,7 +94,7 @@ TEST_F(AnimationPlaybackTest, AFrameChangesOnlyThePixels) {
     ASSERT_GT(size, 0u);
     ASSERT_EQ(type, 3);
     ASSERT_EQ(state.nativeDecode, 1);
-    ASSERT_TRUE(frame->RunCommand(cmd::ClearRecent));
+    ASSERT_TRUE(frame->RunCommand(Cmd::ClearRecent));
     frame->SetPaneText(kPanePath, QStringLiteral("marker"));
     const int listSteps = list.currentFileSets;
 
@@ -192,13 +192,13 @@ TEST_F(AnimationPlaybackTest, RequestsForAnotherAnimationAreDropped) {
     ASSERT_TRUE(WaitForSettled());
     const int at = state.currentFrame;
 
-    PostViewerCommand(cmd::NextFrame, oldGeneration);
+    PostViewerCommand(Cmd::NextFrame, oldGeneration);
     QApplication::processEvents();
     EXPECT_EQ(state.currentFrame, at);
-    PostViewerCommand(cmd::NextFrame, state.animationGeneration);
+    PostViewerCommand(Cmd::NextFrame, state.animationGeneration);
     QApplication::processEvents();
     EXPECT_EQ(state.currentFrame, (at + 1) % 3);
-    PostViewerCommand(cmd::NextFrame, 0);  // a step for whatever animation is shown
+    PostViewerCommand(Cmd::NextFrame, 0);  // a step for whatever animation is shown
     QApplication::processEvents();
     EXPECT_EQ(state.currentFrame, (at + 2) % 3);
 }
@@ -236,7 +236,7 @@ TEST_F(AnimationPlaybackTest, ZoomingKeepsPlayingAtTheNewZoom) {
     const std::string gif = MakeGif("anim.gif", {"red", "lime", "blue"}, 0);
     UseList({gif});
     frame->OpenFile(gif);
-    ASSERT_TRUE(frame->RunCommand(cmd::ZoomInTwice));
+    ASSERT_TRUE(frame->RunCommand(Cmd::ZoomInTwice));
     ASSERT_EQ(Watch(3).size(), 3u);
     EXPECT_EQ(frame->View()->DisplaySize(), QSize(32, 24));
     EXPECT_TRUE(TheViewerState().animationPresent);

@@ -77,7 +77,7 @@ TEST_F(ClipboardTest, CopyTakesTheSelectionOrTheWholeImageAtItsOwnSizeAlwaysOpaq
 
     // 50 %: still the whole image at its own size.
     TheViewerState().zoom = 0.5f;
-    frame->SendViewCommand(cmd::Reinstall);
+    frame->View()->ShowDocumentFile();
     Key(Qt::Key_Insert, Qt::ControlModifier);
     EXPECT_EQ(PixelsOf(Clipboard()->image()), OpaqueRect(pixels, 0, 0, 101, 9));
 
@@ -112,7 +112,7 @@ TEST_F(ClipboardTest, CopyFrameTakesTheDisplayAtItsZoomWithoutPadding) {
     UseList({path});
     frame->OpenFile(path);
     TheViewerState().zoom = 0.5f;
-    frame->SendViewCommand(cmd::Reinstall);
+    frame->View()->ShowDocumentFile();
     const ScaledSize scaled = ScaledSizeFor(101, 40, 0.5f);
     const QImage& display = frame->View()->DisplayImage();
     ASSERT_GT(display.width(), scaled.width);  // the display image is padded here
@@ -130,8 +130,8 @@ TEST_F(ClipboardTest, NothingIsCopiedFromTheStandInOfAnUnreadableFile) {
     ASSERT_FALSE(frame->View()->HasPixels());
     Clipboard()->setText(QStringLiteral("before"));
     frame->UpdateCommandStates();
-    EXPECT_FALSE(frame->ActionFor(cmd::Copy)->isEnabled());
-    EXPECT_FALSE(frame->ActionFor(cmd::CopyFrame)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(Cmd::Copy)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(Cmd::CopyFrame)->isEnabled());
     Key(Qt::Key_C, Qt::ControlModifier);
     Key(Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(Clipboard()->text().toStdString(), "before");
@@ -147,7 +147,7 @@ TEST_F(ClipboardTest, PasteNamesContinueTheStoredCounterAndReloadReturns) {
     image.fill(QColor(10, 20, 30));
     Clipboard()->setImage(image);
     frame->UpdateCommandStates();
-    ASSERT_TRUE(frame->ActionFor(cmd::Paste)->isEnabled());
+    ASSERT_TRUE(frame->ActionFor(Cmd::Paste)->isEnabled());
 
     Key(Qt::Key_V, Qt::ControlModifier);
     ViewerState& state = TheViewerState();
@@ -157,17 +157,17 @@ TEST_F(ClipboardTest, PasteNamesContinueTheStoredCounterAndReloadReturns) {
     EXPECT_EQ(frame->View()->Pixels().width, 5);
     EXPECT_EQ(frame->View()->Pixels().pixels[0], 0xFF0A141Eu);
 
-    ASSERT_TRUE(frame->RunCommand(cmd::PasteWithTransparency));
+    ASSERT_TRUE(frame->RunCommand(Cmd::PasteWithTransparency));
     EXPECT_EQ(state.currentPath, "ClipboardWithTransparency9");
     EXPECT_EQ(state.pathBeforePaste, shown);               // a paste over a paste keeps the file
     EXPECT_EQ(frame->RecentFiles().Entries().size(), 1u);  // pasted names are not recent files
     // A pasted image cannot be renamed, deleted or named on the clipboard.
     frame->UpdateCommandStates();
-    for (int id : {cmd::RenameFile, cmd::DeleteFile, cmd::CopyFilename, cmd::CopyFile, cmd::Refresh})
+    for (Cmd id : {Cmd::RenameFile, Cmd::DeleteFile, Cmd::CopyFilename, Cmd::CopyFile, Cmd::Refresh})
         EXPECT_FALSE(frame->ActionFor(id)->isEnabled()) << id;
-    EXPECT_TRUE(frame->ActionFor(cmd::Copy)->isEnabled());
+    EXPECT_TRUE(frame->ActionFor(Cmd::Copy)->isEnabled());
 
-    frame->SendViewCommand(cmd::Reload);
+    frame->View()->Reload();
     EXPECT_EQ(state.currentPath, shown);
     EXPECT_EQ(frame->View()->Pixels().width, 8);
 }
@@ -177,9 +177,9 @@ TEST_F(ClipboardTest, PasteMakesOpaqueOrKeepsAlphaAndTakesEveryReadableKind) {
     QImage transparent(4, 2, QImage::Format_ARGB32);
     transparent.fill(qRgba(200, 100, 50, 0));
     Clipboard()->setImage(transparent);
-    ASSERT_TRUE(frame->RunCommand(cmd::Paste));
+    ASSERT_TRUE(frame->RunCommand(Cmd::Paste));
     EXPECT_EQ(frame->View()->Pixels().pixels[0], 0xFFC86432u);
-    ASSERT_TRUE(frame->RunCommand(cmd::PasteWithTransparency));
+    ASSERT_TRUE(frame->RunCommand(Cmd::PasteWithTransparency));
     EXPECT_EQ(frame->View()->Pixels().pixels[7], 0x00C86432u);
 
     QImage paletted(3, 1, QImage::Format_Indexed8);
@@ -192,14 +192,14 @@ TEST_F(ClipboardTest, PasteMakesOpaqueOrKeepsAlphaAndTakesEveryReadableKind) {
     sixteen.fill(QColor(255, 255, 255));
     struct Case {
         QImage image;
-        int command;
+        Cmd command;
         std::vector<Pixel> expected;
     };
     const Case cases[] = {
-        {paletted, cmd::PasteWithTransparency, {0xFFFF0000u, 0xFF00FF00u, 0x800000FFu}},
-        {paletted, cmd::Paste, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}},
-        {grey, cmd::PasteWithTransparency, {0xFF101010u, 0xFFF0F0F0u}},
-        {sixteen, cmd::Paste, {0xFFFFFFFFu, 0xFFFFFFFFu}},
+        {paletted, Cmd::PasteWithTransparency, {0xFFFF0000u, 0xFF00FF00u, 0x800000FFu}},
+        {paletted, Cmd::Paste, {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu}},
+        {grey, Cmd::PasteWithTransparency, {0xFF101010u, 0xFFF0F0F0u}},
+        {sixteen, Cmd::Paste, {0xFFFFFFFFu, 0xFFFFFFFFu}},
     };
     for (const Case& c : cases) {
         Clipboard()->setImage(c.image);
@@ -220,12 +220,12 @@ TEST_F(ClipboardTest, ARefusedPasteChangesNothing) {
     data->setData(QStringLiteral("application/x-qt-image"), QByteArray("garbage"));
     Clipboard()->setMimeData(data);
     frame->UpdateCommandStates();
-    ASSERT_TRUE(frame->ActionFor(cmd::Paste)->isEnabled());
+    ASSERT_TRUE(frame->ActionFor(Cmd::Paste)->isEnabled());
     const Pixel* before = frame->View()->Pixels().pixels;
     TheViewerState().pathBeforePaste.clear();
 
     Key(Qt::Key_V, Qt::ControlModifier);
-    ASSERT_TRUE(frame->RunCommand(cmd::PasteWithTransparency));
+    ASSERT_TRUE(frame->RunCommand(Cmd::PasteWithTransparency));
     EXPECT_EQ(TheViewerState().currentPath, shown);
     EXPECT_EQ(frame->View()->Pixels().pixels, before);
     EXPECT_EQ(StoredCounter(), 3);
@@ -245,7 +245,7 @@ TEST_F(ClipboardTest, AFileNamedLikeAPasteIsAFile) {
     EXPECT_EQ(TheViewerState().currentPath, file);
     EXPECT_EQ(frame->View()->Pixels().width, 6);  // read from the file, not the clipboard
     frame->UpdateCommandStates();
-    for (int id : {cmd::RenameFile, cmd::DeleteFile, cmd::CopyFilename})
+    for (Cmd id : {Cmd::RenameFile, Cmd::DeleteFile, Cmd::CopyFilename})
         EXPECT_TRUE(frame->ActionFor(id)->isEnabled()) << id;
 }
 
@@ -328,7 +328,7 @@ TEST_F(ClipboardXTest, WhatCopyPlacesDecodesToTheImagesPixels) {
     UseList({path});
     frame->OpenFile(path);
     frame->View()->SetSelection(2, 3, 50, 9);
-    ASSERT_TRUE(frame->RunCommand(cmd::Copy));
+    ASSERT_TRUE(frame->RunCommand(Cmd::Copy));
     const QByteArray targets = Xclip({"-o", "-selection", "clipboard", "-t", "TARGETS"});
     EXPECT_TRUE(targets.contains("image/png")) << targets.toStdString();
     const std::string png = dir.File("from-xclip.png");
@@ -349,7 +349,7 @@ TEST_F(ClipboardXTest, WhatXclipOffersPastes) {
     const std::vector<std::uint32_t> expected = test::ImageMagickBgra(png);
     ASSERT_EQ(expected.size(), 18u);
     OfferWithXclip(png, "image/png");
-    ASSERT_TRUE(frame->RunCommand(cmd::PasteWithTransparency));
+    ASSERT_TRUE(frame->RunCommand(Cmd::PasteWithTransparency));
     const PixelImage& pixels = frame->View()->Pixels();
     ASSERT_EQ(pixels.width, 9);
     ASSERT_EQ(pixels.height, 2);
@@ -360,7 +360,7 @@ TEST_F(ClipboardXTest, WhatXclipOffersPastes) {
             EXPECT_EQ(AlphaOf(got[i]), 0u) << i;
         else
             EXPECT_EQ(got[i], expected[i]) << i;
-    ASSERT_TRUE(frame->RunCommand(cmd::Paste));
+    ASSERT_TRUE(frame->RunCommand(Cmd::Paste));
     EXPECT_EQ(AlphaOf(frame->View()->Pixels().pixels[4]), 0xFFu);
 }
 
@@ -373,7 +373,7 @@ TEST_F(ClipboardXTest, AnOfferedImageNothingCanReadIsRefused) {
     const std::string garbage = dir.File("garbage");
     test::WriteFile(garbage, "this is no PNG");
     OfferWithXclip(garbage, "image/png");
-    frame->RunCommand(cmd::Paste);
+    frame->RunCommand(Cmd::Paste);
     EXPECT_EQ(TheViewerState().currentPath, shown);
     EXPECT_EQ(frame->View()->Pixels().width, 8);
     EXPECT_EQ(StoredCounter(), 41);
@@ -384,7 +384,7 @@ TEST_F(ClipboardXTest, CopyFilenameGivesOtherProgramsTheExactPath) {
     const std::string path = WriteDistinctImage(dir, "Bild ü \"q\".png", 4, 4);
     UseList({path});
     frame->OpenFile(path);
-    ASSERT_TRUE(frame->RunCommand(cmd::CopyFilename));
+    ASSERT_TRUE(frame->RunCommand(Cmd::CopyFilename));
     const QByteArray text = Xclip({"-o", "-selection", "clipboard", "-t", "UTF8_STRING"});
     EXPECT_EQ(text.toStdString(), path);  // UTF-8, no terminating zero
 }

@@ -91,8 +91,8 @@ TEST_F(ColourWindowTest, ZoomingKeepsTheConversionAndAHostileProfileLeavesTheIma
     Run({"-size", "64x40", "gradient:orange-navy", "-profile", kWideGamut, dir.File("tagged.png")});
     frame->OpenDocument(dir.File("tagged.png"));
     const std::vector<std::uint32_t> converted = DisplayPixels();
-    frame->RunCommand(cmd::ZoomIn);
-    frame->RunCommand(cmd::OriginalSize);
+    frame->RunCommand(Cmd::ZoomIn);
+    frame->RunCommand(Cmd::OriginalSize);
     EXPECT_EQ(DisplayPixels(), converted);
 
     // A JPEG whose profile has a tag table reaching past its end: Little CMS refuses it.
@@ -149,12 +149,12 @@ TEST_F(ColourWindowTest, CopyTakesTheFilesOwnPixelsAndCopyFrameTheConvertedOnes)
     for (const Case& c : {Case{"100 %", 1.0f}, Case{"200 %", 2.0f}, Case{"50 %", 0.5f}}) {
         SCOPED_TRACE(c.what);
         TheViewerState().zoom = c.zoom;
-        frame->SendViewCommand(cmd::Reinstall);
+        frame->View()->ShowDocumentFile();
         Key(Qt::Key_C, Qt::ControlModifier);
         EXPECT_EQ(clipboardPixels(), ShownPixelsOpaque());
     }
     TheViewerState().zoom = 1.0f;
-    frame->SendViewCommand(cmd::Reinstall);
+    frame->View()->ShowDocumentFile();
     Key(Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(clipboardPixels(), DisplayPixels());
 }

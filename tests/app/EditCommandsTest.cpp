@@ -18,7 +18,7 @@ namespace {
 
 // A key, or none for commands that have only a menu item.
 struct Trigger {
-    int id;
+    Cmd id;
     Qt::Key key = Qt::Key_unknown;
     Qt::KeyboardModifiers modifiers = Qt::NoModifier;
 };
@@ -39,7 +39,7 @@ protected:
 
     // Shows the file again as it is on disk: the edits so far and their undo are dropped.
     void Reload() {
-        ASSERT_TRUE(frame->RunCommand(cmd::Refresh));
+        ASSERT_TRUE(frame->RunCommand(Cmd::Refresh));
         ASSERT_FALSE(frame->View()->HasUndoSnapshot());
     }
 };
@@ -54,13 +54,13 @@ TEST_F(EditCommandsTest, TurnsFlipsSwapAndNegativeMatchImageMagick) {
         std::vector<std::string> imageMagick;
     };
     const Case cases[] = {
-        {{cmd::RotateLeft, Qt::Key_L}, {"-rotate", "270"}},
-        {{cmd::RotateRight, Qt::Key_R}, {"-rotate", "90"}},
-        {{cmd::UpsideDown, Qt::Key_U}, {"-rotate", "180"}},
-        {{cmd::FlipVertical, Qt::Key_V}, {"-flip"}},
-        {{cmd::FlipHorizontal, Qt::Key_H}, {"-flop"}},
-        {{cmd::LeftRightSwap}, {"-roll", "+4+0"}},  // an even width: the halves exchanged
-        {{cmd::Negative}, {"-channel", "RGB", "-negate"}},
+        {{Cmd::RotateLeft, Qt::Key_L}, {"-rotate", "270"}},
+        {{Cmd::RotateRight, Qt::Key_R}, {"-rotate", "90"}},
+        {{Cmd::UpsideDown, Qt::Key_U}, {"-rotate", "180"}},
+        {{Cmd::FlipVertical, Qt::Key_V}, {"-flip"}},
+        {{Cmd::FlipHorizontal, Qt::Key_H}, {"-flop"}},
+        {{Cmd::LeftRightSwap}, {"-roll", "+4+0"}},  // an even width: the halves exchanged
+        {{Cmd::Negative}, {"-channel", "RGB", "-negate"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trigger.id);
@@ -81,20 +81,20 @@ TEST_F(EditCommandsTest, FiltersDitheringAndCornersMatchTheLibraryAndRecordUndoA
         bool recordsUndo;
     };
     const Case cases[] = {
-        {{cmd::Sharpen}, [](PixelImage& i) { return Sharpen(i); }, true},
-        {{cmd::SharpenMore}, [](PixelImage& i) { return SharpenMore(i); }, true},
-        {{cmd::Soften}, [](PixelImage& i) { return Soften(i); }, true},
-        {{cmd::Blur}, [](PixelImage& i) { return Blur(i); }, true},
-        {{cmd::Grayscale}, [](PixelImage& i) { return Grayscale(i); }, true},
-        {{cmd::BlackAndWhite}, [](PixelImage& i) { return BlackAndWhite(i); }, true},
-        {{cmd::Outline, Qt::Key_O}, OutlineFrame, false},  // running it again restores the image
-        {{cmd::FloydSteinberg}, [](PixelImage& i) { return Dither(i, DitherMethod::FloydSteinberg); }, true},
-        {{cmd::OrderedDither}, [](PixelImage& i) { return Dither(i, DitherMethod::Ordered); }, true},
-        {{cmd::Burkes}, [](PixelImage& i) { return Dither(i, DitherMethod::Burkes); }, true},
-        {{cmd::Stucki}, [](PixelImage& i) { return Dither(i, DitherMethod::Stucki); }, true},
-        {{cmd::ThresholdDither}, [](PixelImage& i) { return Dither(i, DitherMethod::Threshold); }, true},
-        {{cmd::RoundedCorners}, [](PixelImage& i) { return RoundCorners(i); }, true},
-        {{cmd::ViewTransparencyOnly}, [](PixelImage& i) { return ShowAlphaLayer(i); }, true},
+        {{Cmd::Sharpen}, [](PixelImage& i) { return Sharpen(i); }, true},
+        {{Cmd::SharpenMore}, [](PixelImage& i) { return SharpenMore(i); }, true},
+        {{Cmd::Soften}, [](PixelImage& i) { return Soften(i); }, true},
+        {{Cmd::Blur}, [](PixelImage& i) { return Blur(i); }, true},
+        {{Cmd::Grayscale}, [](PixelImage& i) { return Grayscale(i); }, true},
+        {{Cmd::BlackAndWhite}, [](PixelImage& i) { return BlackAndWhite(i); }, true},
+        {{Cmd::Outline, Qt::Key_O}, OutlineFrame, false},  // running it again restores the image
+        {{Cmd::FloydSteinberg}, [](PixelImage& i) { return Dither(i, DitherMethod::FloydSteinberg); }, true},
+        {{Cmd::OrderedDither}, [](PixelImage& i) { return Dither(i, DitherMethod::Ordered); }, true},
+        {{Cmd::Burkes}, [](PixelImage& i) { return Dither(i, DitherMethod::Burkes); }, true},
+        {{Cmd::Stucki}, [](PixelImage& i) { return Dither(i, DitherMethod::Stucki); }, true},
+        {{Cmd::ThresholdDither}, [](PixelImage& i) { return Dither(i, DitherMethod::Threshold); }, true},
+        {{Cmd::RoundedCorners}, [](PixelImage& i) { return RoundCorners(i); }, true},
+        {{Cmd::ViewTransparencyOnly}, [](PixelImage& i) { return ShowAlphaLayer(i); }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trigger.id);
@@ -123,11 +123,11 @@ TEST_F(EditCommandsTest, SelectionCommandsWorkInTheSelectionAndClearIt) {
         EditResult (*operation)(PixelImage&, const ImageRect&);
     };
     const Case cases[] = {
-        {{cmd::Crop, Qt::Key_Y, Qt::ControlModifier}, CropImage},
-        {{cmd::Pixelate, Qt::Key_X}, [](PixelImage& i, const ImageRect& r) { return Pixelate(i, r); }},
-        {{cmd::Ellipse, Qt::Key_E}, DrawEllipseInSelection},
-        {{cmd::Rectangle}, DrawRectangleInSelection},
-        {{cmd::Box, Qt::Key_B}, FillBoxInSelection},
+        {{Cmd::Crop, Qt::Key_Y, Qt::ControlModifier}, CropImage},
+        {{Cmd::Pixelate, Qt::Key_X}, [](PixelImage& i, const ImageRect& r) { return Pixelate(i, r); }},
+        {{Cmd::Ellipse, Qt::Key_E}, DrawEllipseInSelection},
+        {{Cmd::Rectangle}, DrawRectangleInSelection},
+        {{Cmd::Box, Qt::Key_B}, FillBoxInSelection},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trigger.id);
@@ -139,11 +139,11 @@ TEST_F(EditCommandsTest, SelectionCommandsWorkInTheSelectionAndClearIt) {
         EXPECT_EQ(Shown(), expected);
         EXPECT_FALSE(frame->View()->HasSelection());
         EXPECT_TRUE(DisplayShowsPixels());
-        ASSERT_TRUE(frame->RunCommand(cmd::Undo));
+        ASSERT_TRUE(frame->RunCommand(Cmd::Undo));
         EXPECT_EQ(Shown(), original);
         // Without a selection they do nothing (Crop and the shapes are not even enabled).
         const bool enabled = frame->RunCommand(c.trigger.id);
-        EXPECT_EQ(enabled, c.trigger.id == cmd::Pixelate);
+        EXPECT_EQ(enabled, c.trigger.id == Cmd::Pixelate);
         EXPECT_EQ(Shown(), original);
     }
     // The crop agrees with ImageMagick's.
@@ -183,9 +183,9 @@ TEST_F(EditCommandsTest, AlphaOnlyCommandsLeaveTheDisplayAloneAndUndoRestores) {
         EditResult (*operation)(PixelImage&);
     };
     const Case cases[] = {
-        {{cmd::SetToBackground}, SetBackgroundTransparent},
-        {{cmd::FillFromBackground}, FillFromBackground},
-        {{cmd::RemoveTransparency}, [](PixelImage& i) { return RemoveTransparency(i, true); }},
+        {{Cmd::SetToBackground}, SetBackgroundTransparent},
+        {{Cmd::FillFromBackground}, FillFromBackground},
+        {{Cmd::RemoveTransparency}, [](PixelImage& i) { return RemoveTransparency(i, true); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.trigger.id);
@@ -203,15 +203,15 @@ TEST_F(EditCommandsTest, AlphaOnlyCommandsLeaveTheDisplayAloneAndUndoRestores) {
         RunTrigger(c.trigger);
         EXPECT_EQ(Shown(), expected);
         EXPECT_EQ(frame->View()->DisplayImage().cacheKey(), displayKey);  // not scaled and installed again
-        ASSERT_TRUE(frame->RunCommand(cmd::Undo));
+        ASSERT_TRUE(frame->RunCommand(Cmd::Undo));
         EXPECT_EQ(Shown(), halfTransparent);
     }
     // Inside the ring only Set To Background reaches the white; Fill From Background stops at the ring.
     Reload();
-    ASSERT_TRUE(frame->RunCommand(cmd::SetToBackground));
+    ASSERT_TRUE(frame->RunCommand(Cmd::SetToBackground));
     EXPECT_EQ(AlphaOf(frame->View()->Pixels().pixels[10 * 20 + 10]), 0u);
     Reload();
-    ASSERT_TRUE(frame->RunCommand(cmd::FillFromBackground));
+    ASSERT_TRUE(frame->RunCommand(Cmd::FillFromBackground));
     EXPECT_EQ(AlphaOf(frame->View()->Pixels().pixels[10 * 20 + 10]), 255u);
     EXPECT_EQ(AlphaOf(frame->View()->Pixels().pixels[0]), 0u);
 }
@@ -245,21 +245,21 @@ TEST_F(EditCommandsTest, ToggleTransparencyShowsTheHiddenColourOnlyWhereAlphaMea
 }
 
 TEST_F(EditCommandsTest, RefusedWithoutPixelsAndDuringAnAnimationExceptCropWhichEndsIt) {
-    const int wholeImage[] = {cmd::RotateLeft,
-                              cmd::UpsideDown,
-                              cmd::Sharpen,
-                              cmd::Negative,
-                              cmd::FloydSteinberg,
-                              cmd::ToggleTransparency,
-                              cmd::RemoveTransparency,
-                              cmd::RoundedCorners,
-                              cmd::Resample,
-                              cmd::AddBorders,
-                              cmd::JoinRight,
-                              cmd::LoadTransparency,
-                              cmd::Pixelate};
-    for (int id : wholeImage) EXPECT_FALSE(frame->RunCommand(id)) << id << " with nothing shown";
-    EXPECT_FALSE(frame->RunCommand(cmd::TrimBorders));
+    const Cmd wholeImage[] = {Cmd::RotateLeft,
+                              Cmd::UpsideDown,
+                              Cmd::Sharpen,
+                              Cmd::Negative,
+                              Cmd::FloydSteinberg,
+                              Cmd::ToggleTransparency,
+                              Cmd::RemoveTransparency,
+                              Cmd::RoundedCorners,
+                              Cmd::Resample,
+                              Cmd::AddBorders,
+                              Cmd::JoinRight,
+                              Cmd::LoadTransparency,
+                              Cmd::Pixelate};
+    for (Cmd id : wholeImage) EXPECT_FALSE(frame->RunCommand(id)) << id << " with nothing shown";
+    EXPECT_FALSE(frame->RunCommand(Cmd::TrimBorders));
 
     const std::string gif = dir.File("anim.gif");
     ASSERT_EQ(test::RunProgram("/usr/bin/convert",
@@ -268,7 +268,7 @@ TEST_F(EditCommandsTest, RefusedWithoutPixelsAndDuringAnAnimationExceptCropWhich
     Show(gif);
     ViewerState& state = TheViewerState();
     ASSERT_TRUE(state.animationPresent);
-    for (int id : wholeImage) EXPECT_FALSE(frame->RunCommand(id)) << id << " during an animation";
+    for (Cmd id : wholeImage) EXPECT_FALSE(frame->RunCommand(id)) << id << " during an animation";
     EXPECT_EQ(filesAsked, 0);
     EXPECT_TRUE(frame->View()->ShowsAnimationCanvas());
 
@@ -289,20 +289,20 @@ TEST_F(EditCommandsTest, PasteFollowsTheClipboardThroughOtherCommands) {
     QClipboard* clipboard = QApplication::clipboard();
     clipboard->clear();
     QApplication::processEvents();
-    EXPECT_FALSE(frame->ActionFor(cmd::Paste)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(Cmd::Paste)->isEnabled());
     QImage picture(3, 2, QImage::Format_RGB32);
     picture.fill(Qt::red);
     clipboard->setImage(picture);
     QApplication::processEvents();
-    EXPECT_TRUE(frame->ActionFor(cmd::Paste)->isEnabled());
+    EXPECT_TRUE(frame->ActionFor(Cmd::Paste)->isEnabled());
     Key(Qt::Key_L);
-    EXPECT_TRUE(frame->ActionFor(cmd::Paste)->isEnabled());
-    EXPECT_TRUE(frame->ActionFor(cmd::PasteWithTransparency)->isEnabled());
+    EXPECT_TRUE(frame->ActionFor(Cmd::Paste)->isEnabled());
+    EXPECT_TRUE(frame->ActionFor(Cmd::PasteWithTransparency)->isEnabled());
     clipboard->clear();
     QApplication::processEvents();
     Key(Qt::Key_R);
-    EXPECT_FALSE(frame->ActionFor(cmd::Paste)->isEnabled());
-    EXPECT_FALSE(frame->RunCommand(cmd::Paste));
+    EXPECT_FALSE(frame->ActionFor(Cmd::Paste)->isEnabled());
+    EXPECT_FALSE(frame->RunCommand(Cmd::Paste));
 }
 
 }  // namespace

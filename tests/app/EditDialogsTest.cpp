@@ -36,7 +36,7 @@ protected:
         WithDialog([this] { Key(Qt::Key_R, Qt::ControlModifier); }, answer);
     }
     void OpenBorders(const std::function<void(QDialog*)>& answer) {
-        WithDialog([this] { EXPECT_TRUE(frame->RunCommand(cmd::AddBorders)); }, answer);
+        WithDialog([this] { EXPECT_TRUE(frame->RunCommand(Cmd::AddBorders)); }, answer);
     }
 };
 
@@ -194,7 +194,7 @@ TEST_F(EditDialogsTest, AddBordersAroundTheImageInTheTypedColour) {
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Shown(), original);
 
-    ASSERT_TRUE(frame->RunCommand(cmd::Refresh));
+    ASSERT_TRUE(frame->RunCommand(Cmd::Refresh));
     Key(Qt::Key_Return);
     OpenBorders([](QDialog* dialog) {
         EXPECT_FALSE(TheViewerState().fullscreen);  // left before the dialog shows
@@ -213,20 +213,20 @@ TEST_F(EditDialogsTest, JoinsMatchImageMagickOnEverySide) {
     const std::string current = MakePicture("current.png", 6, 4, 1);
     const std::string other = MakePicture("other.png", 6, 4, 2);
     struct Case {
-        int id;
+        Cmd id;
         std::vector<std::string> imageMagick;
     };
     const Case cases[] = {
-        {cmd::JoinAbove, {other, current, "-append"}},
-        {cmd::JoinRight, {current, other, "+append"}},
-        {cmd::JoinLeft, {other, current, "+append"}},
-        {cmd::JoinBelow, {current, other, "-append"}},
+        {Cmd::JoinAbove, {other, current, "-append"}},
+        {Cmd::JoinRight, {current, other, "+append"}},
+        {Cmd::JoinLeft, {other, current, "+append"}},
+        {Cmd::JoinBelow, {current, other, "-append"}},
     };
     Show(current);
     openChoices = {other};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
-        ASSERT_TRUE(frame->RunCommand(cmd::Refresh));
+        ASSERT_TRUE(frame->RunCommand(Cmd::Refresh));
         ASSERT_TRUE(frame->RunCommand(c.id));
         std::vector<std::string> arguments(c.imageMagick.begin() + 1, c.imageMagick.end());
         EXPECT_EQ(Shown(), ImageMagickResult(c.imageMagick.front(), arguments));
@@ -246,21 +246,21 @@ TEST_F(EditDialogsTest, JoiningSeveralFilesUndoesTheLastOnlyAndStopsAtTheFirstUn
     Show(current);
     Key(Qt::Key_Return);
     openChoices = {second, third};
-    ASSERT_TRUE(frame->RunCommand(cmd::JoinRight));
+    ASSERT_TRUE(frame->RunCommand(Cmd::JoinRight));
     EXPECT_FALSE(fullscreenWhenAsked);
     EXPECT_EQ(Shown(), ImageMagickResult(current, {second, third, "+append"}));
     Key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(Shown(), ImageMagickResult(current, {second, "+append"}));
 
-    ASSERT_TRUE(frame->RunCommand(cmd::Refresh));
+    ASSERT_TRUE(frame->RunCommand(Cmd::Refresh));
     openChoices = {second, broken, third};
-    ASSERT_TRUE(frame->RunCommand(cmd::JoinRight));
+    ASSERT_TRUE(frame->RunCommand(Cmd::JoinRight));
     EXPECT_EQ(errors, std::vector<std::string>{"Could not load image"});
     EXPECT_EQ(Shown(), ImageMagickResult(current, {second, "+append"}));
 
     const Snapshot before = Shown();
     openChoices.clear();  // cancelled
-    ASSERT_TRUE(frame->RunCommand(cmd::JoinBelow));
+    ASSERT_TRUE(frame->RunCommand(Cmd::JoinBelow));
     EXPECT_EQ(Shown(), before);
     EXPECT_EQ(errors.size(), 1u);
 }
@@ -277,7 +277,7 @@ TEST_F(EditDialogsTest, LoadFromImageTakesAlphaFromASameSizeMaskAndRefusesOthers
     const Snapshot original = Shown();
 
     Key(Qt::Key_Return);
-    ASSERT_TRUE(frame->RunCommand(cmd::LoadTransparency));  // cancelled: nothing but leaving fullscreen
+    ASSERT_TRUE(frame->RunCommand(Cmd::LoadTransparency));  // cancelled: nothing but leaving fullscreen
     EXPECT_FALSE(fullscreenWhenAsked);
     EXPECT_FALSE(TheViewerState().fullscreen);
     EXPECT_FALSE(askedMultiple);
@@ -286,7 +286,7 @@ TEST_F(EditDialogsTest, LoadFromImageTakesAlphaFromASameSizeMaskAndRefusesOthers
 
     openChoices = {mask};
     const qint64 displayKey = frame->View()->DisplayImage().cacheKey();
-    ASSERT_TRUE(frame->RunCommand(cmd::LoadTransparency));
+    ASSERT_TRUE(frame->RunCommand(Cmd::LoadTransparency));
     Snapshot expected = original;
     for (Pixel& p : expected.pixels) p = (p & 0xFFFFFFu) | 0x80000000u;
     EXPECT_EQ(Shown(), expected);
@@ -303,7 +303,7 @@ TEST_F(EditDialogsTest, LoadFromImageTakesAlphaFromASameSizeMaskAndRefusesOthers
          {Refusal{smaller, "Image dimensions do not match"}, Refusal{broken, "Could not load image"}}) {
         errors.clear();
         openChoices = {r.path};
-        ASSERT_TRUE(frame->RunCommand(cmd::LoadTransparency));
+        ASSERT_TRUE(frame->RunCommand(Cmd::LoadTransparency));
         EXPECT_EQ(errors, std::vector<std::string>{r.message});
         EXPECT_EQ(Shown(), original);
     }

@@ -74,7 +74,7 @@ protected:
         for (QAction* action : frame->menuBar()->actions())
             if (action->text() == QStringLiteral("E&xternal")) emit action->menu()->aboutToShow();
     }
-    std::string MenuText(int id) { return frame->ActionFor(id)->text().toStdString(); }
+    std::string MenuText(Cmd id) { return frame->ActionFor(id)->text().toStdString(); }
 
     // A picture whose name has blanks, quotes and a leading "-".
     std::string OddPicture() { return WriteImage(dir, "-x \"q\" 'y' a b.png", 10, 10); }
@@ -85,27 +85,27 @@ protected:
 TEST_F(ExternalCommandsTest, MenuTextsFollowTheStoredTitlesAtEachShow) {
     UseList({});
     ShowExternalMenu();
-    EXPECT_FALSE(frame->ActionFor(4082)->isEnabled());
-    EXPECT_EQ(MenuText(4082), "External 12");
-    EXPECT_EQ(MenuText(cmd::ExternalFirst + 2), "External 3\tCtrl 3");
+    EXPECT_FALSE(frame->ActionFor(Cmd::External12)->isEnabled());
+    EXPECT_EQ(MenuText(Cmd::External12), "External 12");
+    EXPECT_EQ(MenuText(Cmd::External3), "External 3\tCtrl 3");
 
     Set("External12", "/bin/true");
     ShowExternalMenu();
-    EXPECT_TRUE(frame->ActionFor(4082)->isEnabled());
-    EXPECT_EQ(MenuText(4082), "External 12");  // no title yet
+    EXPECT_TRUE(frame->ActionFor(Cmd::External12)->isEnabled());
+    EXPECT_EQ(MenuText(Cmd::External12), "External 12");  // no title yet
     Set("ExternalTitle12", "Backup");
     Set("ExternalTitle3", "Keep");  // ignored while External3 is empty
     ShowExternalMenu();
-    EXPECT_EQ(MenuText(4082), "Backup\tCtrl 12");
-    EXPECT_EQ(MenuText(cmd::ExternalFirst + 2), "External 3\tCtrl 3");
+    EXPECT_EQ(MenuText(Cmd::External12), "Backup\tCtrl 12");
+    EXPECT_EQ(MenuText(Cmd::External3), "External 3\tCtrl 3");
 
     Remove("ExternalTitle12");  // the editor's Remove: back to the built-in text
     ShowExternalMenu();
-    EXPECT_EQ(MenuText(4082), "External 12");
+    EXPECT_EQ(MenuText(Cmd::External12), "External 12");
     Remove("External12");
     ShowExternalMenu();
-    EXPECT_FALSE(frame->ActionFor(4082)->isEnabled());
-    EXPECT_FALSE(frame->RunCommand(4082));
+    EXPECT_FALSE(frame->ActionFor(Cmd::External12)->isEnabled());
+    EXPECT_FALSE(frame->RunCommand(Cmd::External12));
 }
 
 TEST_F(ExternalCommandsTest, CopyIntoAFolderCreatesItAsksBeforeReplacingAndConfirms) {
@@ -206,7 +206,7 @@ TEST_F(ExternalCommandsTest, RunWithAPastedImageHandsNoArgument) {
     UseList({});
     frame->ShowPastedImage("Clipboard4");
     Set("External2", Recorder());
-    ASSERT_TRUE(frame->RunCommand(cmd::ExternalFirst + 1));
+    ASSERT_TRUE(frame->RunCommand(Cmd::External2));
     const auto arguments = WaitForRecord(record);
     ASSERT_TRUE(arguments.has_value());
     EXPECT_TRUE(arguments->empty());
@@ -222,7 +222,7 @@ TEST_F(ExternalCommandsTest, RunFindsABareNameOnPath) {
     UseList({picture});
     frame->OpenFile(picture);
     Set("External10", "brivel-recorder");
-    ASSERT_TRUE(frame->RunCommand(cmd::ExternalTenth));
+    ASSERT_TRUE(frame->RunCommand(Cmd::External10));
     setenv("PATH", oldPath.c_str(), 1);
     const auto arguments = WaitForRecord(record);
     ASSERT_TRUE(arguments.has_value());
@@ -236,7 +236,7 @@ TEST_F(ExternalCommandsTest, RunLaunchesADesktopEntryWithTheFile) {
     UseList({picture});
     frame->OpenFile(picture);
     Set("External19", entry);
-    ASSERT_TRUE(frame->RunCommand(cmd::ExternalLast));
+    ASSERT_TRUE(frame->RunCommand(Cmd::External19));
     const auto arguments = WaitForRecord(record);
     ASSERT_TRUE(arguments.has_value());
     EXPECT_EQ(*arguments, std::vector<std::string>{picture});
@@ -257,7 +257,7 @@ TEST_F(ExternalCommandsTest, RunOpensADocumentWithItsDefaultApplication) {
     UseList({picture});
     frame->OpenFile(picture);
     Set("External7", notes);
-    ASSERT_TRUE(frame->RunCommand(cmd::ExternalFirst + 6));
+    ASSERT_TRUE(frame->RunCommand(Cmd::External7));
     const auto arguments = WaitForRecord(record);
     ASSERT_TRUE(arguments.has_value());
     EXPECT_EQ(*arguments, std::vector<std::string>{notes});  // the document alone

@@ -284,12 +284,12 @@ TEST_F(FileCommandsTest, DeleteWithTheTrashOnATmpfsKeepsTheFileAndSaysSo) {
 
 TEST_F(FileCommandsTest, NothingForAPastedImageOrNoFile) {
     UseList({});
-    for (int id : {cmd::RenameFile, cmd::DeleteFile, cmd::CopyFile, cmd::MoveFile}) {
+    for (Cmd id : {Cmd::RenameFile, Cmd::DeleteFile, Cmd::CopyFile, Cmd::MoveFile}) {
         EXPECT_FALSE(frame->RunCommand(id)) << id;  // disabled with nothing shown
     }
     frame->ShowPastedImage("Clipboard3");  // the clipboard holds nothing: the placeholder
     frame->UpdateCommandStates();
-    for (int id : {cmd::RenameFile, cmd::DeleteFile, cmd::CopyFile, cmd::MoveFile})
+    for (Cmd id : {Cmd::RenameFile, Cmd::DeleteFile, Cmd::CopyFile, Cmd::MoveFile})
         EXPECT_FALSE(frame->ActionFor(id)->isEnabled()) << id;
     EXPECT_TRUE(dialogs.empty());
     EXPECT_TRUE(questions.empty());

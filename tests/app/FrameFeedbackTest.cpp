@@ -155,7 +155,7 @@ protected:
             QIcon::setThemeName(savedName);
         }
     }
-    QIcon ToolbarIcon(int id) const { return frame->ActionFor(id)->icon(); }
+    QIcon ToolbarIcon(Cmd id) const { return frame->ActionFor(id)->icon(); }
 
     test::TempDir themes;
     QStringList savedPaths;
@@ -167,18 +167,18 @@ TEST_F(ThemedToolbarTest, ButtonsTakeTheThemesIconElseBrivelsOwn) {
     frame = std::make_unique<CMainFrame>();  // the toolbar is built with the theme in force
     QImage green(16, 16, QImage::Format_ARGB32);
     green.fill(QColor(0, 200, 0));
-    EXPECT_EQ(ToolbarIcon(cmd::Paste).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32), green);
+    EXPECT_EQ(ToolbarIcon(Cmd::Paste).pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32), green);
     // The theme has no Cut: Brivel's scissors stand in.
-    EXPECT_TRUE(SameImage(ToolbarIcon(cmd::Cut), BundledIcon("edit-cut"), 16));
+    EXPECT_TRUE(SameImage(ToolbarIcon(Cmd::Cut), BundledIcon("edit-cut"), 16));
 
     // Every button has an icon of its own, and each one that the theme lacks is Brivel's icon for the
     // button's meaning.
     std::vector<QImage> seen;
     for (const ToolbarButton& button : ToolbarCommands()) {
-        if (button.id == 0) continue;
+        if (button.id == Cmd::NoCommand) continue;
         const QIcon icon = ToolbarIcon(button.id);
         ASSERT_FALSE(icon.isNull()) << button.id;
-        if (button.id != cmd::Paste)
+        if (button.id != Cmd::Paste)
             EXPECT_TRUE(SameImage(icon, BundledIcon(button.icon), 16)) << button.icon;
         const QImage image = icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32);
         for (const QImage& other : seen)

@@ -129,17 +129,17 @@ TEST_F(GamepadFrameTest, AHeldButtonActsOnceAndHeldDirectionsScrollEveryTurn) {
 TEST_F(GamepadFrameTest, UseJoystickSwitchesTheButtonsOffAndOnAndIsStored) {
     ThreeFiles();
     ViewerState& state = TheViewerState();
-    ASSERT_TRUE(frame->RunCommand(cmd::UseJoystick));
+    ASSERT_TRUE(frame->RunCommand(Cmd::UseJoystick));
     EXPECT_FALSE(state.useJoystick);
-    EXPECT_FALSE(frame->ActionFor(cmd::UseJoystick)->isChecked());
+    EXPECT_FALSE(frame->ActionFor(Cmd::UseJoystick)->isChecked());
     EXPECT_EQ(ReadTextSetting("UseJoystick"), "false");
     Hold(SDL_CONTROLLER_BUTTON_B, true);
     QTest::qWait(400);
     EXPECT_EQ(state.currentPath, a);
     Hold(SDL_CONTROLLER_BUTTON_B, false);
 
-    ASSERT_TRUE(frame->RunCommand(cmd::UseJoystick));
-    EXPECT_TRUE(frame->ActionFor(cmd::UseJoystick)->isChecked());
+    ASSERT_TRUE(frame->RunCommand(Cmd::UseJoystick));
+    EXPECT_TRUE(frame->ActionFor(Cmd::UseJoystick)->isChecked());
     EXPECT_EQ(ReadTextSetting("UseJoystick"), "true");
     // The thread may still be in its one-second pause of the switched-off state.
     Press(SDL_CONTROLLER_BUTTON_B, [&] { return state.currentPath == b; });
@@ -158,7 +158,7 @@ TEST_F(GamepadFrameTest, ButtonsPressedWhileADialogIsOpenAreDroppedAsKeysAre) {
         QTest::qWait(150);
         dialog->reject();
     });
-    frame->RunCommand(cmd::CustomSelection);  // a modal dialog
+    frame->RunCommand(Cmd::CustomSelection);  // a modal dialog
     ASSERT_TRUE(seen);
     EXPECT_EQ(state.currentPath, a);
     Press(SDL_CONTROLLER_BUTTON_B, [&] { return state.currentPath == b; });
@@ -169,7 +169,7 @@ class ClassicJoystickFrameTest : public GamepadFrameTest {
 protected:
     void AttachDevice() override {
         // The frame reads the mapping when it starts its thread; the private store exists from here on.
-        ASSERT_TRUE(WriteSettingInt("JoyButton1", cmd::NextImage));
+        ASSERT_TRUE(WriteSettingInt("JoyButton1", CommandNumber(Cmd::NextImage)));
         index_ = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_UNKNOWN, 2, 16, 0);
     }
 };

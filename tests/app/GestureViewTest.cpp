@@ -79,16 +79,16 @@ TEST_F(GestureViewTest, AClickOrAStrokeWithGesturesOffDoesNothing) {
     EXPECT_EQ(state.currentPath, a);
     EXPECT_EQ(frame->View()->Gestures().Recognizer().State(), GestureState::Ready);
 
-    ASSERT_TRUE(frame->RunCommand(cmd::UseGestures));
+    ASSERT_TRUE(frame->RunCommand(Cmd::UseGestures));
     EXPECT_FALSE(state.useGestures);
-    EXPECT_FALSE(frame->ActionFor(cmd::UseGestures)->isChecked());
+    EXPECT_FALSE(frame->ActionFor(Cmd::UseGestures)->isChecked());
     EXPECT_EQ(ReadTextSetting("UseGestures"), "false");
     Stroke({100, 200}, {{300, 0}});
     EXPECT_EQ(state.currentPath, a);
     EXPECT_EQ(frame->View()->Gestures().Recognizer().PointCount(),
               4u);  // still the click's: nothing recorded
 
-    ASSERT_TRUE(frame->RunCommand(cmd::UseGestures));
+    ASSERT_TRUE(frame->RunCommand(Cmd::UseGestures));
     EXPECT_EQ(ReadTextSetting("UseGestures"), "true");
     Stroke({100, 200}, {{300, 0}});
     EXPECT_EQ(state.currentPath, b);

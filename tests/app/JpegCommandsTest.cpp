@@ -79,7 +79,7 @@ protected:
 
 struct InPlaceCase {
     const char* name;
-    int id;
+    Cmd id;
     Qt::Key key;  // Qt::Key_unknown: the command has no key, run from the menu
     std::vector<std::string> jpegtran;
     int width, height;  // of the result, from 100 x 75 with 16-pixel tiles
@@ -110,12 +110,12 @@ TEST_P(JpegInPlaceTest, RewritesTheFileAsJpegtranWouldAndShowsIt) {
 }
 
 const InPlaceCase kInPlaceCases[] = {
-    {"F9Rotate90", cmd::JpegRotate90, Qt::Key_F9, {"-rotate", "90"}, 64, 100},
-    {"F8Rotate180", cmd::JpegRotate180, Qt::Key_F8, {"-rotate", "180"}, 96, 64},
-    {"F7Rotate270", cmd::JpegRotate270, Qt::Key_F7, {"-rotate", "270"}, 75, 96},
-    {"F6StripMetadata", cmd::JpegRotate360, Qt::Key_F6, {"-copy", "none"}, 100, 75},
-    {"FlipVertical", cmd::JpegFlipVertical, Qt::Key_unknown, {"-flip", "vertical"}, 100, 64},
-    {"FlipHorizontal", cmd::JpegFlipHorizontal, Qt::Key_unknown, {"-flip", "horizontal"}, 96, 75},
+    {"F9Rotate90", Cmd::JpegRotate90, Qt::Key_F9, {"-rotate", "90"}, 64, 100},
+    {"F8Rotate180", Cmd::JpegRotate180, Qt::Key_F8, {"-rotate", "180"}, 96, 64},
+    {"F7Rotate270", Cmd::JpegRotate270, Qt::Key_F7, {"-rotate", "270"}, 75, 96},
+    {"F6StripMetadata", Cmd::JpegRotate360, Qt::Key_F6, {"-copy", "none"}, 100, 75},
+    {"FlipVertical", Cmd::JpegFlipVertical, Qt::Key_unknown, {"-flip", "vertical"}, 100, 64},
+    {"FlipHorizontal", Cmd::JpegFlipHorizontal, Qt::Key_unknown, {"-flip", "horizontal"}, 96, 75},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, JpegInPlaceTest, ::testing::ValuesIn(kInPlaceCases),
@@ -155,7 +155,7 @@ TEST_F(JpegCommandsTest, LosslessCropIntoANewFile) {
     frame->View()->SetSelection(17, 17, 48, 32);  // image pixels 16..47 x 16..31
     saveChoice = dir.File("chosen.jpg");
     frame->RefreshCommandStates();  // as after drawing the selection with the mouse
-    ASSERT_TRUE(frame->ActionFor(cmd::LosslessCrop)->isEnabled());
+    ASSERT_TRUE(frame->ActionFor(Cmd::LosslessCrop)->isEnabled());
     Key(Qt::Key_J, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_EQ(saveDialogs, 1);
     EXPECT_EQ(saveName, "photo_crop.jpg");
@@ -190,7 +190,7 @@ TEST_F(JpegCommandsTest, LosslessCropIntoTheCurrentFileAsksAndReloads) {
     ExpectViewShows(ReadFile(path));
     EXPECT_FALSE(frame->View()->HasSelection());
     // Without a selection the command is disabled and does nothing.
-    EXPECT_FALSE(frame->RunCommand(cmd::LosslessCrop));
+    EXPECT_FALSE(frame->RunCommand(Cmd::LosslessCrop));
     EXPECT_EQ(saveDialogs, 2);
 }
 
@@ -198,11 +198,11 @@ TEST_F(JpegCommandsTest, GrayscaleCopyAndItsRefusals) {
     if (!fs::exists(kJpegtran)) GTEST_SKIP() << "jpegtran not installed";
     const std::string path = OpenJpeg("photo.jpeg", 64, 48);
     saveChoice.clear();  // cancelled: nothing happens
-    ASSERT_TRUE(frame->RunCommand(cmd::JpegGrayscale));
+    ASSERT_TRUE(frame->RunCommand(Cmd::JpegGrayscale));
     EXPECT_EQ(saveName, "photo_gray.jpg");
     EXPECT_FALSE(fs::exists(dir.File("photo_gray.jpg")));
     saveChoice = dir.File("photo_gray.jpg");
-    ASSERT_TRUE(frame->RunCommand(cmd::JpegGrayscale));
+    ASSERT_TRUE(frame->RunCommand(Cmd::JpegGrayscale));
     EXPECT_TRUE(errors.empty());
     const std::string gray = ReadFile(saveChoice);
     tjhandle handle = tjInitDecompress();
@@ -218,13 +218,13 @@ TEST_F(JpegCommandsTest, GrayscaleCopyAndItsRefusals) {
     const std::string fake = WriteImage(dir, "fake.jpg", 8, 8);  // PNG content
     UseList({fake});
     frame->OpenFile(fake);
-    ASSERT_TRUE(frame->RunCommand(cmd::JpegGrayscale));
+    ASSERT_TRUE(frame->RunCommand(Cmd::JpegGrayscale));
     EXPECT_EQ(errors, std::vector<std::string>{"Not a valid jpeg file"});
     EXPECT_EQ(saveDialogs, 2);
     // Other extensions: the whole menu is disabled.
     const std::string png = WriteImage(dir, "b.png", 8, 8);
     frame->OpenFile(png);
-    for (int id : {cmd::JpegRotate90, cmd::JpegRotateAuto, cmd::JpegGrayscale, cmd::LosslessCrop})
+    for (Cmd id : {Cmd::JpegRotate90, Cmd::JpegRotateAuto, Cmd::JpegGrayscale, Cmd::LosslessCrop})
         EXPECT_FALSE(frame->ActionFor(id)->isEnabled()) << id;
 }
 
@@ -240,7 +240,7 @@ TEST_F(JpegCommandsTest, AFailedCopyNeverEmptiesTheFileItWasToReplace) {
     saveChoice = other;
     answer = true;
     SetReplaceWriteFunctionForTesting(&FullDisk);
-    ASSERT_TRUE(frame->RunCommand(cmd::JpegGrayscale));
+    ASSERT_TRUE(frame->RunCommand(Cmd::JpegGrayscale));
     SetReplaceWriteFunctionForTesting(nullptr);
     EXPECT_EQ(questions, std::vector<std::string>{"Overwrite existing file?"});
     EXPECT_EQ(errors, std::vector<std::string>{"Could not perform transformation"});
@@ -251,7 +251,7 @@ TEST_F(JpegCommandsTest, AFailedCopyNeverEmptiesTheFileItWasToReplace) {
     const std::string truncated = whole.substr(0, whole.size() - 200);
     WriteFile(path, truncated);
     saveChoice = path;
-    ASSERT_TRUE(frame->RunCommand(cmd::JpegGrayscale));
+    ASSERT_TRUE(frame->RunCommand(Cmd::JpegGrayscale));
     EXPECT_EQ(errors.size(), 2u);
     EXPECT_EQ(ReadFile(path), truncated);
     std::vector<std::string> names;

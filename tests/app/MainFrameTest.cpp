@@ -43,8 +43,8 @@ void CompareMenu(QMenu* menu, const MenuItem* items, const std::string& where) {
     for (; items->kind != MenuItemKind::End; ++items) {
         if (items->kind == MenuItemKind::RecentFiles) {
             // the recent-file entries (or the placeholder) stand here
-            while (index < actions.size() && actions[index]->data().toInt() >= cmd::RecentFirst &&
-                   actions[index]->data().toInt() <= cmd::RecentLast)
+            while (index < actions.size() && actions[index]->data().value<Cmd>() >= Cmd::RecentFirst &&
+                   actions[index]->data().value<Cmd>() <= Cmd::RecentLast)
                 ++index;
             continue;
         }
@@ -59,7 +59,7 @@ void CompareMenu(QMenu* menu, const MenuItem* items, const std::string& where) {
             break;
         case MenuItemKind::Command: {
             const CommandInfo* command = FindCommand(items->id);
-            EXPECT_EQ(action->data().toInt(), items->id) << where;
+            EXPECT_EQ(action->data().value<Cmd>(), items->id) << where;
             std::string text = command->caption;
             if (*command->label) text += std::string("\t") + command->label;
             EXPECT_EQ(action->text().toStdString(), text);
@@ -82,12 +82,13 @@ TEST_F(MainFrameTest, MenuTreeFollowsTheTable) {
     }
     // The toolbar: hidden with an empty store, its buttons from the table.
     EXPECT_FALSE(frame->ToolBar()->isVisible());
-    std::vector<int> buttons;
-    for (QAction* action : frame->ToolBar()->actions()) buttons.push_back(action->isSeparator() ? 0 : action->data().toInt());
-    std::vector<int> toolbar;
+    std::vector<Cmd> buttons;
+    for (QAction* action : frame->ToolBar()->actions())
+        buttons.push_back(action->isSeparator() ? Cmd::NoCommand : action->data().value<Cmd>());
+    std::vector<Cmd> toolbar;
     for (const ToolbarButton& button : ToolbarCommands()) toolbar.push_back(button.id);
     EXPECT_EQ(buttons, toolbar);
-    EXPECT_EQ(frame->ActionFor(4028)->toolTip().toStdString(), "Next Image");
+    EXPECT_EQ(frame->ActionFor(Cmd::NextImage)->toolTip().toStdString(), "Next Image");
     EXPECT_EQ(frame->statusBar()->currentMessage().toStdString(), "Ready");
 }
 
@@ -102,7 +103,7 @@ TEST_F(MainFrameTest, EveryShortcutReachesItsCommand) {
             spy.clear();
             QTest::keyClick(frame.get(), static_cast<Qt::Key>(key.key), Qt::KeyboardModifiers(static_cast<int>(key.modifiers)));
             ASSERT_EQ(spy.count(), 1) << "key of " << command.id;
-            EXPECT_EQ(spy.at(0).at(0).toInt(), command.id);
+            EXPECT_EQ(spy.at(0).at(0).value<Cmd>(), command.id);
             ++keys;
             if (!frame->isVisible()) {  // Esc and Q close the window
                 frame->show();
@@ -116,23 +117,25 @@ TEST_F(MainFrameTest, EveryShortcutReachesItsCommand) {
 
 TEST_F(MainFrameTest, EnablingFollowsTheShownFile) {
     frame->UpdateCommandStates();
-    EXPECT_FALSE(frame->ActionFor(4022)->isEnabled());
-    EXPECT_FALSE(frame->ActionFor(4001)->isEnabled());
-    EXPECT_TRUE(frame->ActionFor(57601)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(Cmd::Fullscreen)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(Cmd::NextOrFrame)->isEnabled());
+    EXPECT_TRUE(frame->ActionFor(Cmd::Open)->isEnabled());
     WriteBookmark("/nowhere/a.png");
     frame->UpdateCommandStates();
-    EXPECT_TRUE(frame->ActionFor(4001)->isEnabled());
-    EXPECT_TRUE(frame->ActionFor(4157)->isEnabled());
+    EXPECT_TRUE(frame->ActionFor(Cmd::NextOrFrame)->isEnabled());
+    EXPECT_TRUE(frame->ActionFor(Cmd::OpenBookmark)->isEnabled());
 
     const std::string photo = WriteImage(dir, "a.png", 64, 48);
     frame->OpenDocument(photo);
     frame->UpdateCommandStates();
-    for (int id : {4000, 4022, 4030, 4031, 4034, 4099, 57604, 4156}) EXPECT_TRUE(frame->ActionFor(id)->isEnabled()) << id;
-    EXPECT_FALSE(frame->ActionFor(57643)->isEnabled());  // no undo copy yet
-    EXPECT_FALSE(frame->ActionFor(4050)->isEnabled());   // not a JPEG name
-    EXPECT_FALSE(frame->ActionFor(57635)->isEnabled());
+    for (Cmd id : {Cmd::First, Cmd::Fullscreen, Cmd::OriginalSize, Cmd::ZoomIn, Cmd::Information,
+                   Cmd::RotateLeft, Cmd::SaveAs, Cmd::Bookmark})
+        EXPECT_TRUE(frame->ActionFor(id)->isEnabled()) << id;
+    EXPECT_FALSE(frame->ActionFor(Cmd::Undo)->isEnabled());          // no undo copy yet
+    EXPECT_FALSE(frame->ActionFor(Cmd::JpegRotate90)->isEnabled());  // not a JPEG name
+    EXPECT_FALSE(frame->ActionFor(Cmd::Cut)->isEnabled());
     // A disabled command does not run, even when asked directly.
-    EXPECT_FALSE(frame->RunCommand(57643));
+    EXPECT_FALSE(frame->RunCommand(Cmd::Undo));
 }
 
 TEST_F(MainFrameTest, ZoomAndFitFactors) {
@@ -146,7 +149,7 @@ TEST_F(MainFrameTest, ZoomAndFitFactors) {
     EXPECT_EQ(frame->PaneText(kPanePath).toStdString(), photo);
     EXPECT_EQ(frame->View()->DisplaySize(), QSize(400, 300));
 
-    ASSERT_TRUE(frame->RunCommand(cmd::FitScreen));
+    ASSERT_TRUE(frame->RunCommand(Cmd::FitScreen));
     const QSize area = frame->WorkArea();
     const float fit = FitFactor({kFitScreen, 400, 300, static_cast<double>(area.width()),
                                  static_cast<double>(area.height()), false, FitWidthFactor(), FitHeightFactor()});
@@ -166,12 +169,12 @@ TEST_F(MainFrameTest, ZoomAndFitFactors) {
     EXPECT_FLOAT_EQ(state.zoom, 1.0f);
     EXPECT_EQ(frame->View()->DisplaySize(), QSize(400, 300));
 
-    // The private command message: 0 and 5000 do nothing, 4031 zooms in.
-    QCoreApplication::postEvent(frame.get(), new ViewerCommandEvent(5000, 0));
-    QCoreApplication::postEvent(frame.get(), new ViewerCommandEvent(0, 0));
+    // The private command message: NoCommand and Nothing do nothing, ZoomIn zooms in.
+    QCoreApplication::postEvent(frame.get(), new ViewerCommandEvent(Cmd::Nothing, 0));
+    QCoreApplication::postEvent(frame.get(), new ViewerCommandEvent(Cmd::NoCommand, 0));
     QApplication::processEvents();
     EXPECT_FLOAT_EQ(state.zoom, 1.0f);
-    ASSERT_TRUE(PostViewerCommand(4031, 0));
+    ASSERT_TRUE(PostViewerCommand(Cmd::ZoomIn, 0));
     QApplication::processEvents();
     EXPECT_FLOAT_EQ(state.zoom, kZoomStep);
 
@@ -179,7 +182,7 @@ TEST_F(MainFrameTest, ZoomAndFitFactors) {
     const std::string other = WriteImage(dir, "other.png", 200, 100);
     Key(Qt::Key_L, Qt::ControlModifier);
     EXPECT_TRUE(state.lockZoom);
-    EXPECT_TRUE(frame->ActionFor(4033)->isChecked());
+    EXPECT_TRUE(frame->ActionFor(Cmd::LockZoom)->isChecked());
     Key(Qt::Key_W, Qt::ControlModifier);
     frame->OpenDocument(other);
     EXPECT_FLOAT_EQ(state.zoom, FitFactor({kFitWidth, 200, 100, static_cast<double>(area.width()),
@@ -355,7 +358,7 @@ TEST_F(MainFrameTest, UnreadableFileShowsThePlaceholder) {
     EXPECT_EQ(frame->PaneText(kPaneSize).toStdString(), "1 x 1");
     EXPECT_TRUE(errors.empty());
     frame->UpdateCommandStates();
-    EXPECT_FALSE(frame->ActionFor(4099)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(Cmd::RotateLeft)->isEnabled());
 }
 
 TEST_F(MainFrameTest, SaveDialogDecisions) {
@@ -418,7 +421,7 @@ TEST_F(MainFrameTest, BookmarkQuestionAndSpaceWithoutAFile) {
     const std::string photo = WriteImage(dir, "keep.png", 10, 10);
     UseList({photo});
     frame->OpenDocument(photo);
-    ASSERT_TRUE(frame->RunCommand(cmd::Bookmark));
+    ASSERT_TRUE(frame->RunCommand(Cmd::Bookmark));
     EXPECT_EQ(ReadBookmark(), photo);
 
     // With no file shown, Space opens the bookmark.
@@ -438,14 +441,14 @@ TEST_F(MainFrameTest, BookmarkQuestionAndSpaceWithoutAFile) {
     // The bookmarked file vanished: No keeps the bookmark, Yes clears it.
     std::filesystem::remove(photo);
     answer = false;
-    ASSERT_TRUE(frame->RunCommand(cmd::OpenBookmark));
+    ASSERT_TRUE(frame->RunCommand(Cmd::OpenBookmark));
     EXPECT_EQ(questions, (std::vector<std::string>{"Bookmark was not found, clear the bookmark?"}));
     EXPECT_EQ(ReadBookmark(), photo);
-    EXPECT_TRUE(frame->ActionFor(cmd::OpenBookmark)->isEnabled());
+    EXPECT_TRUE(frame->ActionFor(Cmd::OpenBookmark)->isEnabled());
     answer = true;
-    ASSERT_TRUE(frame->RunCommand(cmd::OpenBookmark));
+    ASSERT_TRUE(frame->RunCommand(Cmd::OpenBookmark));
     EXPECT_EQ(ReadBookmark(), "");
-    EXPECT_FALSE(frame->ActionFor(cmd::OpenBookmark)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(Cmd::OpenBookmark)->isEnabled());
 }
 
 TEST_F(MainFrameTest, RecentFilesInTheFileMenu) {
@@ -455,17 +458,17 @@ TEST_F(MainFrameTest, RecentFilesInTheFileMenu) {
     for (const std::string& path : paths) frame->OpenDocument(path);
     std::vector<std::string> shown;
     for (QAction* action : frame->FileMenu()->actions()) {
-        const int id = action->data().toInt();
-        if (id >= cmd::RecentFirst && id <= cmd::RecentLast) shown.push_back(action->text().toStdString());
+        const Cmd id = action->data().value<Cmd>();
+        if (id >= Cmd::RecentFirst && id <= Cmd::RecentLast) shown.push_back(action->text().toStdString());
     }
     ASSERT_EQ(shown.size(), 8u);
     EXPECT_EQ(shown.front(), "&1 " + RecentFileList::DisplayName(paths[9]));
     EXPECT_EQ(shown.back(), "&8 " + RecentFileList::DisplayName(paths[2]));
 
-    ASSERT_TRUE(frame->RunCommand(cmd::ClearRecent));
+    ASSERT_TRUE(frame->RunCommand(Cmd::ClearRecent));
     for (QAction* action : frame->FileMenu()->actions()) {
-        const int id = action->data().toInt();
-        EXPECT_FALSE(id >= cmd::RecentFirst && id <= cmd::RecentLast) << action->text().toStdString();
+        const Cmd id = action->data().value<Cmd>();
+        EXPECT_FALSE(id >= Cmd::RecentFirst && id <= Cmd::RecentLast) << action->text().toStdString();
     }
     EXPECT_EQ(ReadSettingText(kRecentFilesKey, "File1", kPathTextCapacity, ""), "");
     // Files opened afterwards are recorded for the next start, not shown now.
@@ -480,7 +483,7 @@ TEST_F(MainFrameTest, OverlayShowsTheCameraAndPosition) {
     if (corpora.empty() || !std::filesystem::exists(photo)) GTEST_SKIP() << "corpus photo not present";
     UseList({});
     frame->OpenDocument(photo);
-    EXPECT_TRUE(frame->ActionFor(4159)->isEnabled());  // Google Maps needs a position
+    EXPECT_TRUE(frame->ActionFor(Cmd::GoogleMaps)->isEnabled());  // Google Maps needs a position
     Key(Qt::Key_I);
     Key(Qt::Key_I);
     EXPECT_EQ(TheViewerState().infoLevel, 2);
@@ -492,7 +495,7 @@ TEST_F(MainFrameTest, OverlayShowsTheCameraAndPosition) {
 }
 
 TEST_F(MainFrameTest, ClosingStoresTheBars) {
-    frame->RunCommand(cmd::ToggleStatusBar);
+    frame->RunCommand(Cmd::ToggleStatusBar);
     EXPECT_FALSE(frame->statusBar()->isVisible());
     frame->close();
     EXPECT_EQ(ReadSettingText("StatusVisible", kFlagTextCapacity, ""), "false");
@@ -501,8 +504,8 @@ TEST_F(MainFrameTest, ClosingStoresTheBars) {
 
 TEST_F(MainFrameTest, CompanionsMissingAreReported) {
     // The test program folder holds no companions.
-    frame->RunCommand(cmd::Settings);
-    frame->RunCommand(cmd::BatchConvert);
+    frame->RunCommand(Cmd::Settings);
+    frame->RunCommand(Cmd::BatchConvert);
     EXPECT_EQ(errors, (std::vector<std::string>{"Could not launch BrivelSettings", "Could not launch BrivelConvert"}));
     Key(Qt::Key_F1);
     EXPECT_EQ(aboutShown, 1);

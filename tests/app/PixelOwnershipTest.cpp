@@ -81,10 +81,10 @@ TEST_F(PixelOwnershipTest, AnEditTakesTheCanvasOverAndUndoRestoresIt) {
     EXPECT_EQ(frame->View()->DisplaySize().height(), 6);
     EXPECT_TRUE(frame->View()->HasUndoSnapshot());
 
-    ASSERT_TRUE(frame->RunCommand(cmd::Undo));  // the canvas block itself came back as undo
+    ASSERT_TRUE(frame->RunCommand(Cmd::Undo));  // the canvas block itself came back as undo
     EXPECT_EQ(frame->View()->Pixels().width, 16);
     EXPECT_EQ(frame->View()->Pixels().pixels[0], shown);
-    ASSERT_TRUE(frame->RunCommand(cmd::Undo));  // and stays: a second undo gives the same image
+    ASSERT_TRUE(frame->RunCommand(Cmd::Undo));  // and stays: a second undo gives the same image
     EXPECT_EQ(frame->View()->Pixels().height, 12);
 
     Key(Qt::Key_Space);
@@ -98,7 +98,7 @@ TEST_F(PixelOwnershipTest, EditsKeepOneUndoSnapshotAndDrawingsStopBeingRerendere
     frame->OpenFile(path);
     ViewerState& state = TheViewerState();
     state.vectorSource = 1;  // as if the file had been a drawing
-    ASSERT_TRUE(frame->RunCommand(cmd::RotateRight));  // a turn records no undo
+    ASSERT_TRUE(frame->RunCommand(Cmd::RotateRight));  // a turn records no undo
     EXPECT_EQ(frame->View()->Pixels().width, 10);
     EXPECT_EQ(frame->View()->DisplaySize().height(), 30);
     EXPECT_EQ(state.vectorSource, 0);
@@ -110,7 +110,7 @@ TEST_F(PixelOwnershipTest, EditsKeepOneUndoSnapshotAndDrawingsStopBeingRerendere
     ASSERT_EQ(crop({0, 0, 10, 20}), EditOutcome::Replaced);
     ASSERT_EQ(crop({0, 0, 5, 5}), EditOutcome::Replaced);
     EXPECT_EQ(crop({50, 50, 60, 60}), EditOutcome::Unchanged);  // outside: nothing, undo kept
-    ASSERT_TRUE(frame->RunCommand(cmd::Undo));  // undo holds the image before the last edit only
+    ASSERT_TRUE(frame->RunCommand(Cmd::Undo));  // undo holds the image before the last edit only
     EXPECT_EQ(frame->View()->Pixels().width, 10);
     EXPECT_EQ(frame->View()->Pixels().height, 20);
 }

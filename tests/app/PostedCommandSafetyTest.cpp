@@ -93,7 +93,7 @@ protected:
                 clip.fill(QColor(200, 40, 40));
                 QApplication::clipboard()->setImage(clip);
                 frame->UpdateCommandStates();
-                frame->RunCommand(cmd::Paste);
+                frame->RunCommand(Cmd::Paste);
                 break;
             }
             case Shown::Animation:
@@ -131,8 +131,10 @@ TEST_P(PostedCommandSafetyTest, EveryButtonCommandIsSafe) {
     MakeFiles();
     Establish(shown);
     ASSERT_TRUE(StillIn(shown));
-    std::vector<int> changedState;
-    for (int id = 4000; id <= cmd::Nothing; ++id) {
+    std::vector<Cmd> changedState;
+    // Every number a stored button value may hold, named or not.
+    for (int number = 4000; number <= CommandNumber(Cmd::Nothing); ++number) {
+        const Cmd id = CommandFromNumber(number);
         QCoreApplication::postEvent(frame.get(), new ViewerCommandEvent(id, 0));
         QApplication::processEvents();
         QApplication::processEvents();  // what the command posted in turn (a frame step, ...)
@@ -152,11 +154,11 @@ TEST_P(PostedCommandSafetyTest, EveryButtonCommandIsSafe) {
         }
     }
     std::string changed;
-    for (int id : changedState) changed += std::to_string(id) + " ";
+    for (Cmd id : changedState) changed += std::to_string(CommandNumber(id)) + " ";
     RecordProperty("changed_state", changed);
     // With nothing shown only Exit may do anything: it closes the window. Fullscreen, navigation and
     // the image commands are refused by their enabling rules.
-    if (shown == Shown::Nothing) EXPECT_EQ(changedState, std::vector<int>{cmd::Exit});
+    if (shown == Shown::Nothing) EXPECT_EQ(changedState, std::vector<Cmd>{Cmd::Exit});
 }
 
 // A menu command either works or is disabled: every menu item that is enabled when its menu opens
@@ -170,7 +172,7 @@ TEST_P(PostedCommandSafetyTest, EveryEnabledMenuItemReachesAHandler) {
         if (!command.caption) continue;  // not a menu item
         frame->UpdateCommandStates();    // what a menu shows when it opens
         if (!frame->ActionFor(command.id)->isEnabled()) continue;
-        if (!frame->RunCommand(command.id)) unhandled += std::to_string(command.id) + " ";
+        if (!frame->RunCommand(command.id)) unhandled += std::to_string(CommandNumber(command.id)) + " ";
         QApplication::processEvents();
         if (!StillIn(shown)) Establish(shown);
     }

@@ -223,13 +223,13 @@ protected:
         ClearExifInfo(TheViewerState().exif);
         std::vector<Shown> steps;
         frame->OpenDocument(paths.front());
-        const int walk[] = {
-            cmd::NextImage, cmd::NextImage, cmd::NextImage, cmd::Previous,       cmd::Previous,
-            cmd::NextImage, cmd::NextImage, cmd::NextImage, cmd::NextImage,      cmd::NextImage,
-            cmd::NextImage, cmd::NextImage, cmd::NextImage, cmd::NextImage,      cmd::NextImage,
-            cmd::Random,    cmd::Random,    cmd::Random,    cmd::PreviousRandom, cmd::Random,
-            cmd::Last,      cmd::Previous,  cmd::First,     cmd::NextImage,      cmd::Previous};
-        for (const int id : walk) {
+        const Cmd walk[] = {
+            Cmd::NextImage, Cmd::NextImage, Cmd::NextImage, Cmd::Previous,       Cmd::Previous,
+            Cmd::NextImage, Cmd::NextImage, Cmd::NextImage, Cmd::NextImage,      Cmd::NextImage,
+            Cmd::NextImage, Cmd::NextImage, Cmd::NextImage, Cmd::NextImage,      Cmd::NextImage,
+            Cmd::Random,    Cmd::Random,    Cmd::Random,    Cmd::PreviousRandom, Cmd::Random,
+            Cmd::Last,      Cmd::Previous,  Cmd::First,     Cmd::NextImage,      Cmd::Previous};
+        for (const Cmd id : walk) {
             if (wait) WaitForPrefetch();
             const auto ready = frame->Prefetch().ReadyPaths();
             EXPECT_LE(ready.size(), 2u);
@@ -280,7 +280,7 @@ TEST_F(PrefetchWindowTest, AFileReplacedOnDiskBetweenStepsIsReadAgain) {
     test::WriteFile(dir.File("b.new"), fresh);
     std::filesystem::rename(dir.File("b.new"), dir.File("b.jpg"));
     const int staleBefore = frame->Prefetch().Stats().stale;
-    frame->RunCommand(cmd::NextImage);
+    frame->RunCommand(Cmd::NextImage);
     EXPECT_EQ(frame->Prefetch().Stats().stale, staleBefore + 1);
     EXPECT_EQ(frame->View()->Pixels().width, 52);
     EXPECT_EQ(frame->View()->FileSize(), fresh.size());
@@ -294,7 +294,7 @@ TEST_F(PrefetchWindowTest, AJumpDropsTheNeighboursOfThePlaceLeft) {
     SetPrefetch(true);
     frame->SetFileList(std::make_unique<WalkList>(paths));
     frame->OpenDocument(dir.File("b.jpg"));
-    frame->RunCommand(cmd::Last);  // while the neighbours of b are being made
+    frame->RunCommand(Cmd::Last);  // while the neighbours of b are being made
     WaitForPrefetch();
     const auto ready = frame->Prefetch().ReadyPaths();
     for (const std::string& path : ready)
@@ -308,7 +308,7 @@ TEST_F(PrefetchWindowTest, OffMeansNothingIsPrepared) {
     frame->SetFileList(std::make_unique<WalkList>(paths));
     frame->OpenDocument(dir.File("a.jpg"));
     WaitForPrefetch();
-    frame->RunCommand(cmd::NextImage);
+    frame->RunCommand(Cmd::NextImage);
     WaitForPrefetch();
     EXPECT_TRUE(frame->Prefetch().ReadyPaths().empty());
     EXPECT_EQ(frame->Prefetch().Stats().prepared, 0);

@@ -107,7 +107,7 @@ TEST_F(PropertiesDialogTest, JpegWithAPositionShowsItsLinkAndOpensIt) {
     EXPECT_TRUE(shown.linkVisible);
     EXPECT_EQ(urls, std::vector<std::string>{link});  // the link button, without the line end
 
-    ASSERT_TRUE(frame->ActionFor(cmd::GoogleMaps)->isEnabled());
+    ASSERT_TRUE(frame->ActionFor(Cmd::GoogleMaps)->isEnabled());
     Key(Qt::Key_G, Qt::ControlModifier);
     EXPECT_EQ(urls, (std::vector<std::string>{link, link}));
 }
@@ -119,7 +119,7 @@ TEST_F(PropertiesDialogTest, LatitudeWithoutLongitudeGivesNoLink) {
     EXPECT_TRUE(Contains(shown.report, "Latitude: 51 30' 30.0\" N\n"));
     EXPECT_FALSE(Contains(shown.report, "Google Maps"));
     EXPECT_FALSE(shown.linkVisible);
-    EXPECT_FALSE(frame->ActionFor(cmd::GoogleMaps)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(Cmd::GoogleMaps)->isEnabled());
     Key(Qt::Key_G, Qt::ControlModifier);
     EXPECT_TRUE(urls.empty());
 }
@@ -169,7 +169,7 @@ TEST_F(PropertiesDialogTest, AnimatedGifWithAComment) {
         EXPECT_TRUE(Contains(shown.report, line)) << line << "\nin:\n" << shown.report;
     EXPECT_FALSE(Contains(shown.report, "Unique Colours"));  // not counted while it plays
     EXPECT_FALSE(shown.linkVisible);
-    EXPECT_FALSE(frame->ActionFor(cmd::GoogleMaps)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(Cmd::GoogleMaps)->isEnabled());
 
     // The same animation as a WebP.
     const std::string webp = dir.File("anim.webp");

@@ -126,10 +126,12 @@ TEST_F(RealKeysTest, EveryKeyOfTheCommandTableReachesItsCommand) {
                     << test::XTestInput::Describe(way) << " has no key on this server";
                 ++typed;
                 const bool arrived = WaitFor([&] { return !spy.isEmpty(); });
-                const int got = arrived ? spy.at(0).at(0).toInt() : 0;
+                const Cmd got = arrived ? spy.at(0).at(0).value<Cmd>() : Cmd::NoCommand;
                 if (got != command.id)
-                    missed.push_back(test::XTestInput::Describe(way) + " for " + std::to_string(command.id) +
-                                     (arrived ? " ran " + std::to_string(got) : " ran nothing"));
+                    missed.push_back(
+                        test::XTestInput::Describe(way) + " for " +
+                        std::to_string(CommandNumber(command.id)) +
+                        (arrived ? " ran " + std::to_string(CommandNumber(got)) : " ran nothing"));
                 // A key that went nowhere most likely means the window lost the keyboard: stop early.
                 ASSERT_LT(missed.size(), 8u) << ::testing::PrintToString(missed);
             }
@@ -167,7 +169,7 @@ TEST_F(RealKeysTest, EveryKeyRunsItsCommandWhereItsRuleAllows) {
     closer.start(20);
     QSignalSpy spy(frame.get(), &CMainFrame::commandRan);
     std::vector<std::string> missed;
-    std::vector<int> ran;
+    std::vector<Cmd> ran;
     for (const CommandInfo& command : AllCommands()) {
         for (const KeyChord& key : command.keys) {
             if (!key.IsSet()) continue;
@@ -176,21 +178,22 @@ TEST_F(RealKeysTest, EveryKeyRunsItsCommandWhereItsRuleAllows) {
                 ASSERT_TRUE(Activate()) << "before " << test::XTestInput::Describe(way);
                 if (!std::filesystem::exists(first)) writeJpeg("a.jpg");  // moved or deleted by the last key
                 frame->OpenFile(first);
-                ASSERT_TRUE(frame->RunCommand(cmd::Negative));
+                ASSERT_TRUE(frame->RunCommand(Cmd::Negative));
                 frame->View()->SetSelection(2, 2, 20, 20);
                 QApplication::clipboard()->setImage(offered);
                 if (!EvaluateCommand(command, frame->CurrentContext(true)).enabled) continue;
                 frame->UpdateCommandStates();
                 spy.clear();
                 ASSERT_TRUE(input.Type(way)) << test::XTestInput::Describe(way);
-                const int id = command.id;
+                const Cmd id = command.id;
                 const bool done = WaitFor([&] {
                     for (const QList<QVariant>& signal : spy)
-                        if (signal.at(0).toInt() == id) return true;
+                        if (signal.at(0).value<Cmd>() == id) return true;
                     return false;
                 });
                 if (!done)
-                    missed.push_back(test::XTestInput::Describe(way) + " for " + std::to_string(id));
+                    missed.push_back(test::XTestInput::Describe(way) + " for " +
+                                     std::to_string(CommandNumber(id)));
                 else
                     ran.push_back(id);
                 ASSERT_LT(missed.size(), 8u) << ::testing::PrintToString(missed);
@@ -199,9 +202,9 @@ TEST_F(RealKeysTest, EveryKeyRunsItsCommandWhereItsRuleAllows) {
     }
     EXPECT_TRUE(missed.empty()) << ::testing::PrintToString(missed);
     // The state lets most of the table run: the commands of the image, the selection and the file.
-    for (int id :
-         {cmd::ZoomIn, cmd::Crop, cmd::Paste, cmd::RotateLeft, cmd::NextOrFrame, cmd::Fullscreen, cmd::Copy,
-          cmd::DeleteFile, cmd::Exit, cmd::Undo, cmd::JpegRotate90, cmd::LosslessCrop, cmd::ExternalFirst})
+    for (Cmd id :
+         {Cmd::ZoomIn, Cmd::Crop, Cmd::Paste, Cmd::RotateLeft, Cmd::NextOrFrame, Cmd::Fullscreen, Cmd::Copy,
+          Cmd::DeleteFile, Cmd::Exit, Cmd::Undo, Cmd::JpegRotate90, Cmd::LosslessCrop, Cmd::External1})
         EXPECT_NE(std::find(ran.begin(), ran.end(), id), ran.end()) << id;
 }
 

@@ -32,7 +32,7 @@ TEST_F(MainFrameTest, SelectionOnAHighDensityScreenCountsDevicePixels) {
     QTest::mouseRelease(port, Qt::LeftButton, {}, {30, 10});
     EXPECT_EQ(view.SelectionInImage(), (ImageRect{40, 10, 80, 30}));
 
-    ASSERT_TRUE(frame->RunCommand(cmd::SelectAll));
+    ASSERT_TRUE(frame->RunCommand(Cmd::SelectAll));
     EXPECT_EQ(frame->Document().Selections().front().display, QRect(0, 0, 100, 50));
 }
 

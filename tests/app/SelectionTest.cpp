@@ -37,7 +37,7 @@ protected:
         ASSERT_EQ(frame->View()->Pixels().width, width);
         if (zoom != 1.0f) {
             TheViewerState().zoom = TheViewerState().lockedZoom = zoom;
-            frame->SendViewCommand(cmd::Reinstall);
+            frame->View()->ShowDocumentFile();
         }
     }
 
@@ -100,17 +100,17 @@ TEST_F(SelectionTest, RubberBandSelectsTheImagePixelsItCovers) {
         {{30, 30}, {30, 30}, std::nullopt},                     // a click selects nothing
     };
     for (const auto& c : cases) {
-        frame->RunCommand(cmd::ClearSelection);  // a fresh start: a press on a selection would move it
+        frame->RunCommand(Cmd::ClearSelection);  // a fresh start: a press on a selection would move it
         Drag(c.from, c.to);
         EXPECT_EQ(Selected(), c.expected) << c.from.x() << "," << c.from.y() << " -> " << c.to.x() << "," << c.to.y();
         EXPECT_FALSE(frame->View()->DraggingSelection());
         // Selection's commands follow at once, for their keys too.
-        EXPECT_EQ(frame->ActionFor(cmd::Crop)->isEnabled(), c.expected.has_value());
+        EXPECT_EQ(frame->ActionFor(Cmd::Crop)->isEnabled(), c.expected.has_value());
     }
     Drag({20, 10}, {80, 50});
     Drag({120, 70}, {120, 70});  // a click beside it takes it away
     EXPECT_FALSE(frame->View()->HasSelection());
-    EXPECT_FALSE(frame->ActionFor(cmd::Crop)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(Cmd::Crop)->isEnabled());
 }
 
 TEST_F(SelectionTest, TheOutlineAndHandlesArePaintedOverTheImage) {
@@ -209,7 +209,7 @@ TEST_F(SelectionTest, ASelectionDraggedOffTheImageIsDropped) {
     frame->View()->SetSelection(11, 21, 80, 50);
     Drag({50, 30}, {350, 30});
     EXPECT_FALSE(frame->View()->HasSelection());
-    EXPECT_FALSE(frame->ActionFor(cmd::Crop)->isEnabled());
+    EXPECT_FALSE(frame->ActionFor(Cmd::Crop)->isEnabled());
 }
 
 TEST_F(SelectionTest, TheMouseDoesNotSelectWhereItShouldNot) {
@@ -277,12 +277,12 @@ TEST_F(SelectionTest, CustomSelectionTakesTheTypedRectangle) {
         Type(dialog, "editHeight", "99999999999999999999");
         Type(dialog, "editTop", "many");
     });
-    ASSERT_TRUE(frame->RunCommand(cmd::CustomSelection));
+    ASSERT_TRUE(frame->RunCommand(Cmd::CustomSelection));
     EXPECT_EQ(Selected(), (ImageRect{0, 0, 640, 480}));
 
     // Cancel changes nothing.
     AnswerDialog([](QDialog& dialog) { Type(dialog, "editWidth", "5"); }, false);
-    ASSERT_TRUE(frame->RunCommand(cmd::CustomSelection));
+    ASSERT_TRUE(frame->RunCommand(Cmd::CustomSelection));
     EXPECT_EQ(Selected(), (ImageRect{0, 0, 640, 480}));
 }
 
@@ -292,7 +292,7 @@ TEST_F(SelectionTest, CustomSelectionLeavesFullscreenFirst) {
     ASSERT_TRUE(TheViewerState().fullscreen);
     bool fullscreenDuringDialog = true;
     AnswerDialog([&](QDialog&) { fullscreenDuringDialog = TheViewerState().fullscreen; });
-    ASSERT_TRUE(frame->RunCommand(cmd::CustomSelection));
+    ASSERT_TRUE(frame->RunCommand(Cmd::CustomSelection));
     EXPECT_FALSE(fullscreenDuringDialog);
     EXPECT_FALSE(TheViewerState().fullscreen);
     EXPECT_EQ(Selected(), (ImageRect{0, 0, 640, 480}));
@@ -303,23 +303,23 @@ TEST_F(SelectionTest, CustomSelectionLeavesFullscreenFirst) {
 TEST_F(SelectionTest, AspectRatioCommandsReshapeFromTheTopLeft) {
     Show();
     const struct {
-        int id;
+        Cmd id;
         long long top, left, right, bottom;  // the selection before, 1-based inclusive
         ImageRect expected;
     } cases[] = {
-        {cmd::Aspect16x9, 1, 1, 100, 60, {0, 0, 96, 54}},
-        {cmd::Aspect1x1, 1, 1, 10, 3, {0, 0, 3, 3}},
-        {cmd::Aspect4x3, 11, 21, 100, 70, {20, 10, 100, 70}},
-        {cmd::Aspect10x8, 1, 1, 200, 100, {0, 0, 120, 96}},
-        {cmd::Aspect15x10, 6, 6, 35, 25, {5, 5, 35, 25}},
+        {Cmd::Aspect16x9, 1, 1, 100, 60, {0, 0, 96, 54}},
+        {Cmd::Aspect1x1, 1, 1, 10, 3, {0, 0, 3, 3}},
+        {Cmd::Aspect4x3, 11, 21, 100, 70, {20, 10, 100, 70}},
+        {Cmd::Aspect10x8, 1, 1, 200, 100, {0, 0, 120, 96}},
+        {Cmd::Aspect15x10, 6, 6, 35, 25, {5, 5, 35, 25}},
     };
     for (const auto& c : cases) {
         frame->View()->SetSelection(c.top, c.left, c.right, c.bottom);
         ASSERT_TRUE(frame->RunCommand(c.id)) << c.id;
         EXPECT_EQ(Selected(), c.expected) << c.id;
     }
-    frame->RunCommand(cmd::ClearSelection);
-    EXPECT_FALSE(frame->RunCommand(cmd::Aspect16x9));  // disabled without a selection
+    frame->RunCommand(Cmd::ClearSelection);
+    EXPECT_FALSE(frame->RunCommand(Cmd::Aspect16x9));  // disabled without a selection
 }
 
 TEST_F(SelectionTest, ShowSelectedColourReadsTheCentrePixel) {
@@ -362,17 +362,17 @@ TEST_F(SelectionTest, ZoomFitFullscreenNavigationAndUndoClearTheSelection) {
                                Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
              QApplication::sendEvent(Port(), &wheel);
          }},
-        {"fit to screen", [this] { frame->RunCommand(cmd::FitScreen); }},
-        {"fit to width", [this] { frame->RunCommand(cmd::FitWidth); }},
-        {"fit to height", [this] { frame->RunCommand(cmd::FitHeight); }},
+        {"fit to screen", [this] { frame->RunCommand(Cmd::FitScreen); }},
+        {"fit to width", [this] { frame->RunCommand(Cmd::FitWidth); }},
+        {"fit to height", [this] { frame->RunCommand(Cmd::FitHeight); }},
         {"original size", [this] {
              TheViewerState().zoom = 0.5f;
-             frame->RunCommand(cmd::OriginalSize);
+             frame->RunCommand(Cmd::OriginalSize);
          }},
         {"fullscreen", [this] { Key(Qt::Key_Return); }},
         {"next file", [this] { Key(Qt::Key_Space); }},
-        {"undo", [this] { frame->RunCommand(cmd::Undo); }},
-        {"clear", [this] { frame->RunCommand(cmd::ClearSelection); }},
+        {"undo", [this] { frame->RunCommand(Cmd::Undo); }},
+        {"clear", [this] { frame->RunCommand(Cmd::ClearSelection); }},
     };
     for (const auto& c : cases) {
         Show();
@@ -390,7 +390,7 @@ TEST_F(SelectionTest, AZoomChangeThatKeepsTheSelectionRederivesItsViewRectangle)
     Show();
     frame->View()->SetSelection(11, 21, 80, 50);
     TheViewerState().zoom = 2.0f;
-    frame->SendViewCommand(cmd::Reinstall);  // a re-install at another zoom, as leaving fullscreen does
+    frame->View()->ShowDocumentFile();  // a re-install at another zoom, as leaving fullscreen does
     EXPECT_EQ(Selected(), (ImageRect{20, 10, 80, 50}));
     EXPECT_EQ(ShownRect(), QRect(40, 20, 120, 80));
 }

@@ -126,7 +126,7 @@ TEST_F(ToolCommandsTest, NothingFoundAndNoModule) {
     SetModuleFolder(empty.path().string());
     Press(Qt::Key_Q);
     EXPECT_EQ(errors, std::vector<std::string>{"The Barcode.so is not installed correctly"});
-    frame->RunCommand(cmd::ExportRiot);
+    frame->RunCommand(Cmd::ExportRiot);
     EXPECT_EQ(errors.back(), "The Riot.so is not installed correctly");
 }
 
@@ -242,7 +242,7 @@ TEST_F(ToolCommandsTest, ExportOpensTheOptimiserOnTheShownImage) {
             window->close();
         },
         QStringLiteral("OptimiserWindow"));
-    frame->RunCommand(cmd::ExportRiot);
+    frame->RunCommand(Cmd::ExportRiot);
     EXPECT_EQ(title, QStringLiteral("Image Optimiser - shown.png"));
     EXPECT_TRUE(errors.empty());
 }

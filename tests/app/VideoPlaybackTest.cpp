@@ -66,11 +66,11 @@ TEST_F(VideoPlaybackTest, Mp4AndWebmPlayWithTheirFactsInTheOverlay) {
         EXPECT_EQ(frame->View()->DisplaySize(), QSize(64, 48));
         EXPECT_EQ(state.frameCount, 25);
         ASSERT_TRUE(QTest::qWaitFor([&] { return state.currentFrame >= 3; }, kWaitMs));
-        ASSERT_TRUE(frame->RunCommand(cmd::Information));
-        ASSERT_TRUE(frame->RunCommand(cmd::Information));  // level 2: the details
+        ASSERT_TRUE(frame->RunCommand(Cmd::Information));
+        ASSERT_TRUE(frame->RunCommand(Cmd::Information));  // level 2: the details
         EXPECT_TRUE(Lines("F: 25.00"));
         EXPECT_TRUE(Lines("(audio)"));
-        ASSERT_TRUE(frame->RunCommand(cmd::Information));  // off again
+        ASSERT_TRUE(frame->RunCommand(Cmd::Information));  // off again
         // The properties report asks the playing source the same.
         const AnimationFacts animation = AnimationFactsOf(state);
         const std::string report = BuildPropertiesReport(GatherPropertiesInputs(frame->View()->Pixels(), path,
@@ -101,7 +101,7 @@ TEST_F(VideoPlaybackTest, AnEditTakesTheVideoFrameOverAndLeavingEndsTheVideo) {
     EXPECT_FALSE(state.animationPresent);
     EXPECT_EQ(frame->View()->Pixels().width, 32);
 
-    frame->SendViewCommand(cmd::Reload);  // read again from the file: playing again
+    frame->View()->Reload();  // read again from the file: playing again
     ASSERT_TRUE(state.videoAnimation());
     EXPECT_EQ(frame->View()->Pixels().width, 64);
     Key(Qt::Key_Space);  // a playing video: on to the next file

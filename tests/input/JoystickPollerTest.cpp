@@ -60,12 +60,12 @@ private:
 // What the thread sent, with a wait for a given count.
 class Sink {
 public:
-    void Send(int command) {
+    void Send(Cmd command) {
         std::lock_guard guard(mutex_);
         commands_.push_back(command);
         changed_.notify_all();
     }
-    std::vector<int> WaitFor(std::size_t count) {
+    std::vector<Cmd> WaitFor(std::size_t count) {
         std::unique_lock lock(mutex_);
         changed_.wait_for(lock, 10s, [&] { return commands_.size() >= count; });
         return commands_;
@@ -74,7 +74,7 @@ public:
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<int> commands_;
+    std::vector<Cmd> commands_;
 };
 
 ControllerReading Buttons(std::uint16_t word) {
@@ -96,8 +96,8 @@ TEST(JoystickPoller, SendsPressEdgesWithTheStoredMappingAndOpensAndClosesOnItsTh
     {
         JoystickPoller poller(
             [&] { return std::make_unique<ScriptedDevice>(JoystickKind::Pad, script, log); }, stored, enabled,
-            [&](int command) { sink.Send(command); }, JoystickTiming{1ms, 1ms});
-        EXPECT_EQ(sink.WaitFor(2), (std::vector<int>{cmd::RotateRight, cmd::Previous}));
+            [&](Cmd command) { sink.Send(command); }, JoystickTiming{1ms, 1ms});
+        EXPECT_EQ(sink.WaitFor(2), (std::vector<Cmd>{Cmd::RotateRight, Cmd::Previous}));
     }
     std::lock_guard guard(log.mutex);
     EXPECT_NE(log.openedOn, caller);
@@ -116,7 +116,7 @@ TEST(JoystickPoller, SwitchedOffItReadsNothingAndStopEndsEvenTheLongestWait) {
                 return std::make_unique<ScriptedDevice>(JoystickKind::Pad,
                                                         std::deque{std::optional(Buttons(0x1000))}, log);
             },
-            {}, enabled, [&](int command) { sink.Send(command); }, JoystickTiming{1ms, 1h});
+            {}, enabled, [&](Cmd command) { sink.Send(command); }, JoystickTiming{1ms, 1h});
         std::this_thread::sleep_for(20ms);
     }
     std::lock_guard guard(log.mutex);

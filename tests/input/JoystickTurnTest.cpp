@@ -15,16 +15,31 @@
 namespace brivel {
 namespace {
 
-std::vector<int> Commands(const JoystickButtonTable& table) {
-    std::vector<int> commands;
+std::vector<Cmd> Commands(const JoystickButtonTable& table) {
+    std::vector<Cmd> commands;
     for (const ButtonCommand& button : table) commands.push_back(button.command);
     return commands;
 }
 
 TEST(JoystickButtonTable, AbsentValuesGetTheBuiltInCommandsAmongTheFirstTen) {
     const JoystickButtonTable pad = BuildJoystickButtonTable({}, JoystickKind::Pad);
-    const std::vector<int> builtIn = {4002, 4028, 4031, 4032, 4004, 4003, 4004, 4003,
-                                      4040, 4022, 0,    0,    0,    0,    0,    0};
+    constexpr Cmd kNone = Cmd::NoCommand;
+    const std::vector<Cmd> builtIn = {Cmd::Previous,
+                                      Cmd::NextImage,
+                                      Cmd::ZoomIn,
+                                      Cmd::ZoomOut,
+                                      Cmd::PaddlePrevious,
+                                      Cmd::PaddleNext,
+                                      Cmd::PaddlePrevious,
+                                      Cmd::PaddleNext,
+                                      Cmd::Exit,
+                                      Cmd::Fullscreen,
+                                      kNone,
+                                      kNone,
+                                      kNone,
+                                      kNone,
+                                      kNone,
+                                      kNone};
     EXPECT_EQ(Commands(pad), builtIn);
     // A, B, X, Y, the shoulders, back, start, the thumb buttons; no pad button 11 .. 16.
     const std::vector<std::uint16_t> padMasks = {
@@ -40,7 +55,7 @@ TEST(JoystickButtonTable, AbsentValuesGetTheBuiltInCommandsAmongTheFirstTen) {
 struct StoredCase {
     std::size_t button;  // 1-based
     std::int32_t stored;
-    int command;
+    Cmd command;
 };
 
 class StoredButtonValue : public ::testing::TestWithParam<StoredCase> {};
@@ -53,11 +68,13 @@ TEST_P(StoredButtonValue, OnlyValuesFrom4000To5000Count) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, StoredButtonValue,
-                         ::testing::Values(StoredCase{3, 5000, 5000},  // does nothing, on purpose
-                                           StoredCase{3, 3999, 4031}, StoredCase{3, 5001, 4031},
-                                           StoredCase{3, 4000, 4000}, StoredCase{3, -4100, 4031},
-                                           StoredCase{1, 4100, 4100}, StoredCase{12, 4050, 4050},
-                                           StoredCase{12, 3999, 0}, StoredCase{16, 5000, 5000}));
+                         ::testing::Values(StoredCase{3, 5000, Cmd::Nothing},  // does nothing, on purpose
+                                           StoredCase{3, 3999, Cmd::ZoomIn}, StoredCase{3, 5001, Cmd::ZoomIn},
+                                           StoredCase{3, 4000, Cmd::First}, StoredCase{3, -4100, Cmd::ZoomIn},
+                                           StoredCase{1, 4100, Cmd::RotateRight},
+                                           StoredCase{12, 4050, Cmd::JpegRotate90},
+                                           StoredCase{12, 3999, Cmd::NoCommand},
+                                           StoredCase{16, 5000, Cmd::Nothing}));
 
 TEST(JoystickButtonTable, ReadsTheSixteenStoredValuesAndTheJoystickNumber) {
     test::PrivateSettings settings;
@@ -80,7 +97,7 @@ struct TurnCase {
     bool readable;
     std::uint16_t previous;
     ControllerReading reading;
-    std::vector<int> commands;
+    std::vector<Cmd> commands;
     std::uint16_t previousAfter;
     JoystickWait wait;
 };
@@ -140,22 +157,22 @@ TEST_P(JoystickTurnTable, SendsAndWaits) {
 INSTANTIATE_TEST_SUITE_P(
     Readings, JoystickTurnTable,
     ::testing::Values(
-        TurnCase{"pad_press_a", Pad, true, true, 0, PadButtons(0x1000), {cmd::Previous}, 0x1000, Turn},
+        TurnCase{"pad_press_a", Pad, true, true, 0, PadButtons(0x1000), {Cmd::Previous}, 0x1000, Turn},
         TurnCase{"pad_hold_a", Pad, true, true, 0x1000, PadButtons(0x1000), {}, 0x1000, Turn},
         TurnCase{"pad_release", Pad, true, true, 0x1000, PadButtons(0), {}, 0, Turn},
         TurnCase{
-            "pad_a_held_x_pressed", Pad, true, true, 0x1000, PadButtons(0x5000), {cmd::ZoomIn}, 0x5000, Turn},
+            "pad_a_held_x_pressed", Pad, true, true, 0x1000, PadButtons(0x5000), {Cmd::ZoomIn}, 0x5000, Turn},
         TurnCase{"pad_start_back_thumbs_in_button_order",
                  Pad,
                  true,
                  true,
                  0,
                  PadButtons(0x00F0),
-                 {cmd::PaddlePrevious, cmd::PaddleNext, cmd::Exit, cmd::Fullscreen},
+                 {Cmd::PaddlePrevious, Cmd::PaddleNext, Cmd::Exit, Cmd::Fullscreen},
                  0x00F0,
                  Turn},
         TurnCase{
-            "pad_b_mapped_to_nothing", Pad, true, true, 0, PadButtons(0x2000), {cmd::Nothing}, 0x2000, Turn},
+            "pad_b_mapped_to_nothing", Pad, true, true, 0, PadButtons(0x2000), {Cmd::Nothing}, 0x2000, Turn},
         // A pad has no button 11: the bit of classic button 11 means nothing on a pad.
         TurnCase{"pad_no_button_11", Pad, true, true, 0, PadButtons(0x0400), {}, 0x0400, Turn},
         TurnCase{"pad_dpad_repeats_while_held",
@@ -164,7 +181,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  0x0004,
                  PadButtons(0x0004),
-                 {cmd::ScrollLeft},
+                 {Cmd::ScrollLeft},
                  0x0004,
                  Turn},
         TurnCase{"pad_dpad_all_four_in_order",
@@ -173,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  0,
                  PadButtons(0x000F),
-                 {cmd::ScrollLeft, cmd::ScrollRight, cmd::ScrollUp, cmd::ScrollDown},
+                 {Cmd::ScrollLeft, Cmd::ScrollRight, Cmd::ScrollUp, Cmd::ScrollDown},
                  0x000F,
                  Turn},
         TurnCase{
@@ -184,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  0,
                  PadSticks(-6401, 6401, 6401, -6401),
-                 {cmd::ScrollLeft, cmd::ScrollUp, cmd::ScrollRight, cmd::ScrollDown},
+                 {Cmd::ScrollLeft, Cmd::ScrollUp, Cmd::ScrollRight, Cmd::ScrollDown},
                  0,
                  Turn},
         TurnCase{"stick_full_up_after_negation",
@@ -193,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  0,
                  PadSticks(0, 32768, 0, -32767),
-                 {cmd::ScrollUp, cmd::ScrollDown},
+                 {Cmd::ScrollUp, Cmd::ScrollDown},
                  0,
                  Turn},
         TurnCase{"dpad_before_sticks",
@@ -206,7 +223,7 @@ INSTANTIATE_TEST_SUITE_P(
                      r.buttons = 0x0002;
                      return r;
                  }(),
-                 {cmd::ScrollDown, cmd::ScrollRight},
+                 {Cmd::ScrollDown, Cmd::ScrollRight},
                  0x0002,
                  Turn},
         TurnCase{"switched_off", Pad, false, true, 0x1000, PadButtons(0x2000), {}, 0x1000, Pause},
@@ -217,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  0,
                  Classic(0x0001, 0x8000, 0x8000),
-                 {cmd::Previous},
+                 {Cmd::Previous},
                  0x0001,
                  Turn},
         TurnCase{"classic_buttons_11_12",
@@ -226,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  0x0400,
                  Classic(0x0C00, 0x8000, 0x8000),
-                 {cmd::RotateLeft},
+                 {Cmd::RotateLeft},
                  0x0C00,
                  Turn},
         TurnCase{"classic_button_16_unmapped",
@@ -245,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  0,
                  Classic(0, 0x3FFF, 0),
-                 {cmd::ScrollLeft, cmd::ScrollUp},
+                 {Cmd::ScrollLeft, Cmd::ScrollUp},
                  0,
                  Turn},
         TurnCase{"classic_right_down",
@@ -254,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true,
                  0,
                  Classic(0, 0xC001, 0xFFFF),
-                 {cmd::ScrollRight, cmd::ScrollDown},
+                 {Cmd::ScrollRight, Cmd::ScrollDown},
                  0,
                  Turn},
         TurnCase{"classic_unreadable", Cls, true, false, 0x0003, Classic(0, 0, 0), {}, 0x0003, Pause}),

@@ -82,12 +82,12 @@ void ShowAboutBox(QWidget* parent) {
 }
 
 // The direction a navigation command travels, for the prefetch of the next image.
-ImageFileList::Step TravelOf(int id, ImageFileList::Step before) {
+ImageFileList::Step TravelOf(Cmd id, ImageFileList::Step before) {
     switch (id) {
-    case cmd::Previous: case cmd::PaddlePrevious: case cmd::Last: return ImageFileList::Step::Previous;
-    case cmd::Random: return ImageFileList::Step::NextRandom;
-    case cmd::PreviousRandom: return ImageFileList::Step::PreviousRandom;
-    case cmd::Refresh: case cmd::RefreshList: return before;
+    case Cmd::Previous: case Cmd::PaddlePrevious: case Cmd::Last: return ImageFileList::Step::Previous;
+    case Cmd::Random: return ImageFileList::Step::NextRandom;
+    case Cmd::PreviousRandom: return ImageFileList::Step::PreviousRandom;
+    case Cmd::Refresh: case Cmd::RefreshList: return before;
     default: return ImageFileList::Step::Next;
     }
 }
@@ -177,7 +177,7 @@ CMainFrame::CMainFrame(QWidget* parent) : QMainWindow(parent) {
     BuildStatusBar();
     state.frameWindow.Set(this);
     clock_ = std::make_unique<AnimationClock>(state, clockTime_,
-                                              [](int generation) { PostViewerCommand(cmd::NextFrame, generation); });
+                                              [](int generation) { PostViewerCommand(Cmd::NextFrame, generation); });
     connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &CMainFrame::UpdateCommandStates);
     connect(view_, &CVelloView::selectionChanged, this, &CMainFrame::RefreshCommandStates);
     UpdateCommandStates();
@@ -214,8 +214,8 @@ void CMainFrame::BuildMenus() {
         action->setShortcuts(keys);
         action->setStatusTip(Q(command.prompt));
         if (command.tooltip) action->setToolTip(Q(command.tooltip));
-        action->setData(command.id);
-        const int id = command.id;
+        action->setData(QVariant::fromValue(command.id));
+        const Cmd id = command.id;
         connect(action, &QAction::triggered, this, [this, id] {
             emit commandTriggered(id);
             RunCommand(id);
@@ -238,7 +238,7 @@ void CMainFrame::AddMenuItems(QMenu* menu, const MenuItem* items) {
         case MenuItemKind::Command: {
             QAction* action = actions_.at(items->id);
             menu->addAction(action);
-            if (items->id == cmd::ClearRecent) recentAnchor_ = action;
+            if (items->id == Cmd::ClearRecent) recentAnchor_ = action;
             break;
         }
         case MenuItemKind::Separator: menu->addSeparator(); break;
@@ -266,7 +266,7 @@ void CMainFrame::RebuildRecentMenu() {
         // The placeholder item, disabled, as an empty list shows.
         auto* placeholder = new QAction(QStringLiteral("Recent File"), this);
         placeholder->setEnabled(false);
-        placeholder->setData(cmd::RecentFirst);
+        placeholder->setData(QVariant::fromValue(Cmd::RecentFirst));
         fileMenu_->insertAction(recentAnchor_, placeholder);
         recentActions_.push_back(placeholder);
         return;
@@ -274,8 +274,7 @@ void CMainFrame::RebuildRecentMenu() {
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const QString text = QStringLiteral("&%1 %2").arg(i + 1).arg(Q(RecentFileList::DisplayName(entries[i])));
         auto* action = new QAction(text, this);
-        const int id = cmd::RecentFirst + static_cast<int>(i);
-        action->setData(id);
+        action->setData(QVariant::fromValue(RecentFileCommand(i)));
         action->setStatusTip(QStringLiteral("Open this document"));
         const std::string path = entries[i];
         connect(action, &QAction::triggered, this, [this, path] { OpenDocument(path); });
@@ -289,7 +288,7 @@ void CMainFrame::BuildToolBar() {
     toolBar_->setObjectName(QStringLiteral("toolBar"));
     toolBar_->setIconSize(QSize(16, 16));
     for (const ToolbarButton& button : ToolbarCommands()) {
-        if (button.id == 0) {
+        if (button.id == Cmd::NoCommand) {
             toolBar_->addSeparator();
             continue;
         }
@@ -325,7 +324,7 @@ void CMainFrame::BuildStatusBar() {
     bar->setMinimumWidth(needed);
 }
 
-QAction* CMainFrame::ActionFor(int id) const {
+QAction* CMainFrame::ActionFor(Cmd id) const {
     const auto it = actions_.find(id);
     return it == actions_.end() ? nullptr : it->second;
 }
@@ -429,7 +428,7 @@ void CMainFrame::UpdateWindowTitle() {
 
 // ---- Routing ----
 
-bool CMainFrame::RunCommand(int id, long long extra) {
+bool CMainFrame::RunCommand(Cmd id, long long extra) {
     const CommandInfo* command = FindCommand(id);
     if (command && !EvaluateCommand(*command, CurrentContext(RuleReadsStore(command->rule))).enabled) {
         RefreshCommandStates();
@@ -438,14 +437,14 @@ bool CMainFrame::RunCommand(int id, long long extra) {
     bool ran = RunBoundCommand(id, extra);
     if (!ran && command && command->owner == CommandOwner::View) ran = SendViewCommand(id, extra) == 1;
     if (ran) emit commandRan(id);
-    if (id == cmd::Bookmark || id == cmd::OpenBookmark || id == cmd::ClearBookmark)
+    if (id == Cmd::Bookmark || id == Cmd::OpenBookmark || id == Cmd::ClearBookmark)
         UpdateCommandStates();
     else
         RefreshCommandStates();
     return ran;
 }
 
-bool CMainFrame::RunBoundCommand(int id, long long extra) {
+bool CMainFrame::RunBoundCommand(Cmd id, long long extra) {
     const auto handler = handlers_.find(id);
     if (handler != handlers_.end()) {
         handler->second(*this, extra);
@@ -454,70 +453,70 @@ bool CMainFrame::RunBoundCommand(int id, long long extra) {
     return RunFrameCommand(id);
 }
 
-int CMainFrame::SendViewCommand(int id, long long extra) {
+int CMainFrame::SendViewCommand(Cmd id, long long extra) {
     if (!view_) return 0;
     const auto handler = handlers_.find(id);
     if (handler != handlers_.end()) {
         handler->second(*this, extra);
         return 1;
     }
-    if (id == cmd::SaveAs || id == cmd::SaveSourceFolder) {
-        SaveImageDialog(id == cmd::SaveSourceFolder);
+    if (id == Cmd::SaveAs || id == Cmd::SaveSourceFolder) {
+        SaveImageDialog(id == Cmd::SaveSourceFolder);
         return 1;
     }
     return view_->ViewDispatcher(id, static_cast<int>(extra));
 }
 
-bool CMainFrame::RunFrameCommand(int id) {
+bool CMainFrame::RunFrameCommand(Cmd id) {
     ViewerState& state = TheViewerState();
     switch (id) {
-    case cmd::First: case cmd::NextOrFrame: case cmd::Previous: case cmd::PaddleNext:
-    case cmd::PaddlePrevious: case cmd::Last: case cmd::NextImage: case cmd::Random:
-    case cmd::PreviousRandom: case cmd::Refresh: case cmd::RefreshList:
+    case Cmd::First: case Cmd::NextOrFrame: case Cmd::Previous: case Cmd::PaddleNext:
+    case Cmd::PaddlePrevious: case Cmd::Last: case Cmd::NextImage: case Cmd::Random:
+    case Cmd::PreviousRandom: case Cmd::Refresh: case Cmd::RefreshList:
         Navigate(id);
         return true;
-    case cmd::FitScreen: SetFitCode(kFitScreen); return true;
-    case cmd::FitWidth: SetFitCode(kFitWidth); return true;
-    case cmd::FitHeight: SetFitCode(kFitHeight); return true;
-    case cmd::OriginalSize:
+    case Cmd::FitScreen: SetFitCode(kFitScreen); return true;
+    case Cmd::FitWidth: SetFitCode(kFitWidth); return true;
+    case Cmd::FitHeight: SetFitCode(kFitHeight); return true;
+    case Cmd::OriginalSize:
         if (state.zoom != 1.0f) {
-            SendViewCommand(cmd::ClearSelection);
+            view_->ClearSelection();
             state.zoom = state.lockedZoom = 1.0f;
-            SendViewCommand(cmd::Reinstall);
+            view_->ShowDocumentFile();
         }
         return true;
-    case cmd::Fullscreen: ToggleFullscreen(); return true;
-    case cmd::Exit: Exit(); return true;
-    case cmd::Open: OpenWithDialog(); return true;
-    case cmd::Settings: LaunchCompanion("BrivelSettings", false); return true;
-    case cmd::BatchConvert: LaunchCompanion("BrivelConvert", true); return true;
-    case cmd::About: {
+    case Cmd::Fullscreen: ToggleFullscreen(); return true;
+    case Cmd::Exit: Exit(); return true;
+    case Cmd::Open: OpenWithDialog(); return true;
+    case Cmd::Settings: LaunchCompanion("BrivelSettings", false); return true;
+    case Cmd::BatchConvert: LaunchCompanion("BrivelConvert", true); return true;
+    case Cmd::About: {
         const bool wasFullscreen = state.fullscreen;
         if (wasFullscreen) SetFullscreen(false);
         prompts_.about();
         if (wasFullscreen) SetFullscreen(true);
         return true;
     }
-    case cmd::Bookmark:
+    case Cmd::Bookmark:
         WriteBookmark(state.currentPath);  // a failed write is not reported
         return true;
-    case cmd::OpenBookmark: OpenLastBookmark(); return true;
-    case cmd::ClearBookmark: WriteBookmark(""); return true;
-    case cmd::ClearRecent: ClearRecentFiles(); return true;
-    case cmd::RecentFirst:
+    case Cmd::OpenBookmark: OpenLastBookmark(); return true;
+    case Cmd::ClearBookmark: WriteBookmark(""); return true;
+    case Cmd::ClearRecent: ClearRecentFiles(); return true;
+    case Cmd::RecentFirst:
         // The first entry of the recent files, as its menu item opens it; the menu's own items carry
         // their paths.
         if (!recent_.Entries().empty()) OpenDocument(recent_.Entries().front());
         return true;
-    case cmd::ToggleToolbar:
+    case Cmd::ToggleToolbar:
         toolbarWanted_ = !toolbarWanted_;
         if (!state.fullscreen) toolBar_->setVisible(toolbarWanted_);
         return true;
-    case cmd::ToggleStatusBar:
+    case Cmd::ToggleStatusBar:
         statusWanted_ = !statusWanted_;
         if (!state.fullscreen) statusBar()->setVisible(statusWanted_);
         return true;
-    case cmd::NoEffect: return true;
+    case Cmd::NoEffect: return true;
     default: return false;
     }
 }
@@ -527,22 +526,22 @@ bool CMainFrame::event(QEvent* event) {
         const auto* command = static_cast<ViewerCommandEvent*>(event);
         HandleViewerCommand(command->Id(), command->Extra());
         // A frame of a running animation changes nothing the menus depend on.
-        if (command->Id() != cmd::NextFrame || !TheViewerState().animationPresent) RefreshCommandStates();
+        if (command->Id() != Cmd::NextFrame || !TheViewerState().animationPresent) RefreshCommandStates();
         return true;  // always counts as handled
     }
     return QMainWindow::event(event);
 }
 
-void CMainFrame::HandleViewerCommand(int id, long long extra) {
-    if (id == 0 || id == cmd::Nothing) return;
+void CMainFrame::HandleViewerCommand(Cmd id, long long extra) {
+    if (id == Cmd::NoCommand || id == Cmd::Nothing) return;
     // While a dialog or a question is up, the window takes no keys and no clicks; a gamepad button
     // is dropped the same way rather than running a command underneath the dialog. The animation
     // goes on.
-    if (id != cmd::NextFrame && QApplication::activeModalWidget()) return;
+    if (id != Cmd::NextFrame && QApplication::activeModalWidget()) return;
     // Posted commands (gamepad buttons, gestures, animation ticks) run as from the menu: through their
     // enabling rule, so none can run in a state it was never meant for. The zoom steps ignore the
     // extra value.
-    if (id == cmd::ZoomIn || id == cmd::ZoomOut || id == cmd::ZoomInTwice || id == cmd::ZoomOutTwice)
+    if (id == Cmd::ZoomIn || id == Cmd::ZoomOut || id == Cmd::ZoomInTwice || id == Cmd::ZoomOutTwice)
         extra = 0;
     if (FindCommand(id))
         RunCommand(id, extra);
@@ -554,12 +553,12 @@ void CMainFrame::keyPressEvent(QKeyEvent* event) {
     // Media keys that the view did not take.
     switch (event->key()) {
     case Qt::Key_Back:
-    case Qt::Key_MediaPrevious: Navigate(cmd::Previous); break;
+    case Qt::Key_MediaPrevious: Navigate(Cmd::Previous); break;
     case Qt::Key_Forward:
-    case Qt::Key_MediaNext: Navigate(cmd::NextOrFrame); break;
-    case Qt::Key_Refresh: Navigate(cmd::Refresh); break;
+    case Qt::Key_MediaNext: Navigate(Cmd::NextOrFrame); break;
+    case Qt::Key_Refresh: Navigate(Cmd::Refresh); break;
     case Qt::Key_MediaTogglePlayPause:
-    case Qt::Key_MediaPlay: SendViewCommand(cmd::PauseAnimation); break;
+    case Qt::Key_MediaPlay: RunCommand(Cmd::PauseAnimation); break;
     default: QMainWindow::keyPressEvent(event); return;
     }
     RefreshCommandStates();
@@ -584,10 +583,10 @@ void CMainFrame::ShowMaximizedOnScreen() {
 
 void CMainFrame::SetFitCode(float code) {
     ViewerState& state = TheViewerState();
-    SendViewCommand(cmd::ClearSelection);
+    view_->ClearSelection();
     state.zoom = code;
     if (state.lockZoom) state.lockedZoom = code;
-    SendViewCommand(cmd::Reinstall);
+    view_->ShowDocumentFile();
 }
 
 QSize CMainFrame::WorkArea() const {
@@ -604,7 +603,7 @@ void CMainFrame::SetFullscreen(bool on) {
     ViewerState& state = TheViewerState();
     if (on == state.fullscreen) return;
     if (on) {
-        SendViewCommand(cmd::ClearSelection);
+        view_->ClearSelection();
         state.fullscreen = true;
         wasMaximized_ = isMaximized();
         menuBar()->hide();
@@ -632,7 +631,7 @@ void CMainFrame::ToggleFullscreen() {
     state.zoom = kFitScreen;
     state.redrawBorders = true;
     SetFullscreen(!state.fullscreen);
-    SendViewCommand(cmd::Reinstall);
+    view_->ShowDocumentFile();
 }
 
 void CMainFrame::LeaveFullscreen() {
@@ -734,7 +733,7 @@ void CMainFrame::PrefetchNeighbours() {
 
 void CMainFrame::OpenImageList(const std::string& path) {
     if (fileList_) fileList_->LoadList(path);
-    PostViewerCommand(cmd::First, 0);
+    PostViewerCommand(Cmd::First, 0);
 }
 
 void CMainFrame::SetCurrentFile(const std::string& path) {
@@ -778,7 +777,7 @@ void CMainFrame::RefitAfterNavigation() {
     // before the step, so a newly opened image was installed fitted already; only when nothing was
     // installed is the request still pending, and the shown image is installed again.
     ViewerState& state = TheViewerState();
-    if (state.fullscreen && state.zoom < 0) SendViewCommand(cmd::Reinstall);
+    if (state.fullscreen && state.zoom < 0) view_->ShowDocumentFile();
 }
 
 void CMainFrame::Flash() {
@@ -822,68 +821,68 @@ void CMainFrame::ShowCue(const QString& text) {
 QString CMainFrame::CueText() const { return cue_ ? cue_->text() : QString(); }
 bool CMainFrame::CueVisible() const { return cue_ && cue_->isVisible(); }
 
-void CMainFrame::Navigate(int id) {
+void CMainFrame::Navigate(Cmd id) {
     ViewerState& state = TheViewerState();
     ImageFileList* list = fileList_.get();
     bool wrapped = false;
-    if (id != cmd::Refresh && id != cmd::RefreshList) PrepareRefit();
+    if (id != Cmd::Refresh && id != Cmd::RefreshList) PrepareRefit();
     travel_ = TravelOf(id, travel_);
     switch (id) {
-    case cmd::First: {
+    case Cmd::First: {
         const std::string path = list ? list->First() : std::string();
         if (path.empty()) prompts_.error(QStringLiteral("No image to show"));
         OpenFile(path);
         RefitAfterNavigation();
         return;
     }
-    case cmd::Last:
+    case Cmd::Last:
         OpenFile(list ? list->Last() : std::string());
         RefitAfterNavigation();
         return;
-    case cmd::NextOrFrame:
+    case Cmd::NextOrFrame:
         if (!FileShown()) {
             OpenLastBookmark();
             return;
         }
         if (state.animationPresent && state.animationPaused) {
-            PostViewerCommand(cmd::NextFrame, 0);
+            PostViewerCommand(Cmd::NextFrame, 0);
             return;
         }
         [[fallthrough]];
-    case cmd::NextImage:
+    case Cmd::NextImage:
         OpenFile(list ? list->Next(wrapped) : std::string());
         RefitAfterNavigation();
         if (wrapped) SignalWrap(QStringLiteral("Wrapped to the first image"));
         return;
-    case cmd::Previous:
+    case Cmd::Previous:
         OpenFile(list ? list->Previous(wrapped) : std::string());
         RefitAfterNavigation();
         if (wrapped) SignalWrap(QStringLiteral("Wrapped to the last image"));
         return;
-    case cmd::PaddleNext:
-        Navigate(cmd::NextOrFrame);
-        SendViewCommand(cmd::ScrollTopRight);
+    case Cmd::PaddleNext:
+        Navigate(Cmd::NextOrFrame);
+        view_->ScrollToTopRight();
         return;
-    case cmd::PaddlePrevious:
-        Navigate(cmd::Previous);
-        SendViewCommand(cmd::ScrollTopRight);
+    case Cmd::PaddlePrevious:
+        Navigate(Cmd::Previous);
+        view_->ScrollToTopRight();
         return;
-    case cmd::Random:
-    case cmd::PreviousRandom:
+    case Cmd::Random:
+    case Cmd::PreviousRandom:
         if (!FileShown()) {
             OpenLastBookmark();
             return;
         }
-        if (list) OpenFile(id == cmd::Random ? list->NextRandom() : list->PreviousRandom());
+        if (list) OpenFile(id == Cmd::Random ? list->NextRandom() : list->PreviousRandom());
         RefitAfterNavigation();
         return;
-    case cmd::Refresh:
+    case Cmd::Refresh:
         if (!FileShown()) return;
         if (state.fullscreen && !state.lockZoom) state.zoom = kFitScreen;
         state.animationPaused = 0;
-        SendViewCommand(cmd::Reload);
+        view_->Reload();
         return;
-    case cmd::RefreshList:
+    case Cmd::RefreshList:
         if (FileShown() && list) list->MarkForRescan();
         return;
     default: return;

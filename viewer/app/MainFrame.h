@@ -60,9 +60,9 @@ public:
     ~CMainFrame() override;
 
     // Runs a command from any source after checking its enabling rule. True when it ran.
-    bool RunCommand(int id, long long extra = 0) override;
+    bool RunCommand(Cmd id, long long extra = 0) override;
     // Hands an image command to the view; 1 when the view took it.
-    int SendViewCommand(int id, long long extra = 0);
+    int SendViewCommand(Cmd id, long long extra = 0);
     // Opens a path as the document (the framework's way: no list rescan, added to the recent files).
     // The path is made absolute first: every file the viewer shows is known by its absolute path.
     void OpenDocument(const std::string& path);
@@ -91,7 +91,7 @@ public:
     // The same from the state in memory (after each command). Items whose rule reads the store keep
     // their keys working: their rule is checked afresh when they run.
     void RefreshCommandStates();
-    [[nodiscard]] QAction* ActionFor(int id) const;
+    [[nodiscard]] QAction* ActionFor(Cmd id) const;
     [[nodiscard]] CVelloView* View() const { return view_; }
     [[nodiscard]] CVelloDoc& Document() { return document_; }
     [[nodiscard]] QString PaneText(int pane) const;
@@ -131,9 +131,9 @@ public:
 
 signals:
     // A menu item, shortcut or toolbar button asked for a command (before its rule is checked).
-    void commandTriggered(int id);
+    void commandTriggered(Cmd id);
     // A command passed its enabling rule and was carried out, from whatever source it came.
-    void commandRan(int id);
+    void commandRan(Cmd id);
 
 protected:
     bool event(QEvent* event) override;
@@ -148,16 +148,16 @@ private:
     void BuildStatusBar();
     void AddMenuItems(QMenu* menu, const MenuItem* items);
     void RebuildRecentMenu();
-    void HandleViewerCommand(int id, long long extra);
+    void HandleViewerCommand(Cmd id, long long extra);
     // Runs a command through its group's binding, or the frame's own commands. False when neither
     // has it.
-    bool RunBoundCommand(int id, long long extra);
-    bool RunFrameCommand(int id);
+    bool RunBoundCommand(Cmd id, long long extra);
+    bool RunFrameCommand(Cmd id);
     void Exit();
     void OpenWithDialog();
     void LaunchCompanion(const char* name, bool withCurrentFile);
     void SetFitCode(float code);
-    void Navigate(int id);
+    void Navigate(Cmd id);
     void PrepareRefit();
     void RefitAfterNavigation();
     void OpenLastBookmark();
@@ -183,8 +183,8 @@ private:
     CVelloView* view_ = nullptr;
     std::unique_ptr<ImageFileList> fileList_;
     FramePrompts prompts_;
-    std::map<int, QAction*> actions_;
-    std::map<int, CommandHandler> handlers_;  // from the command groups
+    std::map<Cmd, QAction*> actions_;
+    std::map<Cmd, CommandHandler> handlers_;  // from the command groups
     std::map<int, QLabel*> panes_;
     QToolBar* toolBar_ = nullptr;
     QMenu* fileMenu_ = nullptr;

@@ -8,12 +8,13 @@ namespace brivel {
 namespace {
 
 constexpr int kLowestStoredCommand = 4000;
-constexpr int kHighestStoredCommand = cmd::Nothing;
+constexpr int kHighestStoredCommand = CommandNumber(Cmd::Nothing);
 
 }  // namespace
 
-int StoredButtonCommand(std::int32_t value) {
-    return value >= kLowestStoredCommand && value <= kHighestStoredCommand ? value : 0;
+Cmd StoredButtonCommand(std::int32_t value) {
+    return value >= kLowestStoredCommand && value <= kHighestStoredCommand ? CommandFromNumber(value)
+                                                                           : Cmd::NoCommand;
 }
 
 JoystickButtonTable BuildJoystickButtonTable(const StoredJoystickButtons& stored, JoystickKind kind) {
@@ -21,8 +22,8 @@ JoystickButtonTable BuildJoystickButtonTable(const StoredJoystickButtons& stored
     const auto buttons = JoystickButtons();
     for (std::size_t i = 0; i < kButtonSlots; ++i) {
         const JoystickButton& button = buttons[i];
-        int command = StoredButtonCommand(stored[i]);
-        if (command == 0 && i < kPadButtonSlots) command = button.builtInCommand;
+        Cmd command = StoredButtonCommand(stored[i]);
+        if (command == Cmd::NoCommand && i < kPadButtonSlots) command = button.builtInCommand;
         table[i] = {command, kind == JoystickKind::Pad ? button.padMask : button.joystickMask};
     }
     return table;

@@ -20,16 +20,16 @@ inline constexpr std::size_t kButtonSlots = static_cast<std::size_t>(kJoystickBu
 inline constexpr std::size_t kPadButtonSlots = 10;
 
 struct ButtonCommand {
-    int command = 0;  // 0: the button sends nothing
+    Cmd command = Cmd::NoCommand;  // NoCommand: the button sends nothing
     std::uint16_t mask = 0;
     constexpr bool operator==(const ButtonCommand&) const = default;
 };
 using JoystickButtonTable = std::array<ButtonCommand, kButtonSlots>;
 using StoredJoystickButtons = std::array<std::int32_t, kButtonSlots>;
 
-// A stored button value as a command: values outside 4000 .. 5000 count as absent (0). 5000 is kept:
-// it is the command that does nothing.
-[[nodiscard]] int StoredButtonCommand(std::int32_t value);
+// A stored button value as a command: values outside 4000 .. 5000 count as absent (NoCommand). 5000
+// (Cmd::Nothing) is kept: it is the command that does nothing.
+[[nodiscard]] Cmd StoredButtonCommand(std::int32_t value);
 
 // The masks of the device kind, the stored commands, and the built-in command for every absent one
 // among buttons 1 .. 10.

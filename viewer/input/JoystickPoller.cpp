@@ -42,7 +42,7 @@ void JoystickPoller::Run(const std::stop_token& stop) {
         const bool enabled = enabled_.load();
         const std::optional<ControllerReading> reading = enabled ? device->Read() : std::nullopt;
         const JoystickTurnResult turn = DecideJoystickTurn(enabled, kind, table, previous, reading);
-        for (int command : turn.commands) send_(command);
+        for (Cmd command : turn.commands) send_(command);
         previous = turn.previousButtons;
         const bool shortWait = turn.wait == JoystickWait::Turn && enabled_.load();
         if (!Wait(stop, shortWait ? timing_.turn : timing_.pause)) return;

@@ -27,7 +27,7 @@ struct JoystickTiming {
 class JoystickPoller {
 public:
     using Opener = std::function<std::unique_ptr<JoystickDevice>()>;
-    using Sender = std::function<void(int command)>;
+    using Sender = std::function<void(Cmd command)>;
 
     // `open` runs on the thread; `enabled` must outlive the poller; `send` is called on the thread.
     JoystickPoller(Opener open, const StoredJoystickButtons& stored, const std::atomic<bool>& enabled,

@@ -30,7 +30,7 @@ enum class JoystickWait {
 };
 
 struct JoystickTurnResult {
-    std::vector<int> commands;  // in the order they are sent
+    std::vector<Cmd> commands;  // in the order they are sent
     std::uint16_t previousButtons = 0;
     JoystickWait wait = JoystickWait::Turn;
 };

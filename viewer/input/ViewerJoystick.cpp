@@ -13,7 +13,7 @@ std::unique_ptr<JoystickPoller> StartViewerJoystick(QObject& frame) {
     const int classicIndex = ClassicJoystickIndex(ReadIntSetting("JoyID"));
     // Lives on the poller's thread (through the sender), which is its only user.
     auto nudge = std::make_shared<UserActivityNudge>();
-    auto send = [target = &frame, nudge](int command) {
+    auto send = [target = &frame, nudge](Cmd command) {
         QCoreApplication::postEvent(target, new ViewerCommandEvent(command, 0));
         nudge->Poke();
     };

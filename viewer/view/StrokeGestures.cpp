@@ -1,6 +1,6 @@
 #include "StrokeGestures.h"
 
-#include "CommandTable.h"
+#include "CommandId.h"
 #include "GesturePrototypes.h"
 #include "ViewerCommand.h"
 #include "ViewerState.h"
@@ -10,31 +10,31 @@
 namespace brivel {
 namespace {
 
-// By gesture index (the order of GesturePrototypes()); 0 where a shape has no command.
-constexpr std::array<int, kGestureCount> kGestureCommands = {
-    cmd::Fullscreen,    // up
-    0,                  // down
-    cmd::Reload,        // up, then down
-    0,                  // down, then up
-    cmd::NextImage,     // right
-    cmd::Previous,      // left
-    0,                  // right, then left
-    0,                  // left, then right
-    cmd::Exit,          // down, then right
-    0,                  // up, then left
-    cmd::RotateRight,   // down, then left
-    0,                  // up, then right
-    0,                  // Z
-    cmd::ZoomOutTwice,  // down-left diagonal
-    cmd::ZoomInTwice,   // up-right diagonal
+// By gesture index (the order of GesturePrototypes()); NoCommand where a shape has none.
+constexpr std::array<Cmd, kGestureCount> kGestureCommands = {
+    Cmd::Fullscreen,    // up
+    Cmd::NoCommand,     // down
+    Cmd::Reload,        // up, then down
+    Cmd::NoCommand,     // down, then up
+    Cmd::NextImage,     // right
+    Cmd::Previous,      // left
+    Cmd::NoCommand,     // right, then left
+    Cmd::NoCommand,     // left, then right
+    Cmd::Exit,          // down, then right
+    Cmd::NoCommand,     // up, then left
+    Cmd::RotateRight,   // down, then left
+    Cmd::NoCommand,     // up, then right
+    Cmd::NoCommand,     // Z
+    Cmd::ZoomOutTwice,  // down-left diagonal
+    Cmd::ZoomInTwice,   // up-right diagonal
 };
 
 }  // namespace
 
-int GestureCommand(int gesture) {
+Cmd GestureCommand(int gesture) {
     return gesture >= 0 && gesture < static_cast<int>(kGestureCommands.size())
                ? kGestureCommands[static_cast<std::size_t>(gesture)]
-               : 0;
+               : Cmd::NoCommand;
 }
 
 StrokeGestures::StrokeGestures(std::function<void(bool)> showPointer)
@@ -64,7 +64,8 @@ bool StrokeGestures::MouseRelease(Qt::MouseButton button) {
     pointerShown_ = false;
     // Switched off in the middle of a stroke: the stroke is dropped.
     if (!TheViewerState().useGestures) return true;
-    if (const int command = GestureCommand(recognizer_.Classify())) PostViewerCommand(command, 0);
+    if (const Cmd command = GestureCommand(recognizer_.Classify()); command != Cmd::NoCommand)
+        PostViewerCommand(command, 0);
     return true;
 }
 

@@ -3,6 +3,7 @@
 // on release the gesture recognizer names its shape, and the shape's command is posted to the frame,
 // which runs it through the command's enabling rule. In fullscreen, where the pointer is hidden, it
 // shows while the stroke is drawn. Nothing happens while "Use Mouse Gestures" is off.
+#include "CommandId.h"
 #include "GestureRecognizer.h"
 
 #include <QtCore/qnamespace.h>
@@ -12,8 +13,8 @@
 
 namespace brivel {
 
-// The command each gesture sends, by gesture index (0: none).
-[[nodiscard]] int GestureCommand(int gesture);
+// The command each gesture sends, by gesture index (Cmd::NoCommand: none).
+[[nodiscard]] Cmd GestureCommand(int gesture);
 
 class StrokeGestures {
 public:

@@ -425,42 +425,47 @@ void CVelloView::Zoom(float factor) {
     state.zoom = EffectiveZoom() * factor;
     state.lockedZoom = state.zoom;
     state.redrawBorders = true;
-    ViewDispatcher(cmd::Reinstall);
+    ShowDocumentFile();
 }
 
-int CVelloView::ViewDispatcher(int id, int) {
+void CVelloView::Reload() {
+    ViewerState& state = TheViewerState();
+    if (IsPastedImagePath(decodedPath_) && !state.pathBeforePaste.empty()) document_.SetPathName(state.pathBeforePaste);
+    decodedPath_.clear();
+    ShowDocumentFile();
+}
+
+void CVelloView::ScrollToTopRight() {
+    ScrollTo(65536, 0);
+}
+
+int CVelloView::ViewDispatcher(Cmd id, int) {
     ViewerState& state = TheViewerState();
     const QSize screen = host_.ScreenSize();
     switch (id) {
-    case cmd::Reinstall: ShowDocumentFile(); return 1;
-    case cmd::Reload:
-        if (IsPastedImagePath(decodedPath_) && !state.pathBeforePaste.empty())
-            document_.SetPathName(state.pathBeforePaste);
-        decodedPath_.clear();
-        ShowDocumentFile();
-        return 1;
-    case cmd::ZoomIn: Zoom(kZoomStep); return 1;
-    case cmd::ZoomOut: Zoom(1.0f / kZoomStep); return 1;
-    case cmd::ZoomInTwice: Zoom(2.0f); return 1;
-    case cmd::ZoomOutTwice: Zoom(0.5f); return 1;
-    case cmd::LockZoom: state.lockZoom = !state.lockZoom; return 1;
-    case cmd::HasSelectionQuery: return HasSelection() ? 1 : 0;
-    case cmd::Fullscreen: host_.SetFullscreen(!state.fullscreen); return 1;
-    case cmd::FitImage:
+    case Cmd::Reinstall: ShowDocumentFile(); return 1;
+    case Cmd::Reload: Reload(); return 1;
+    case Cmd::ZoomIn: Zoom(kZoomStep); return 1;
+    case Cmd::ZoomOut: Zoom(1.0f / kZoomStep); return 1;
+    case Cmd::ZoomInTwice: Zoom(2.0f); return 1;
+    case Cmd::ZoomOutTwice: Zoom(0.5f); return 1;
+    case Cmd::LockZoom: state.lockZoom = !state.lockZoom; return 1;
+    case Cmd::Fullscreen: host_.SetFullscreen(!state.fullscreen); return 1;
+    case Cmd::FitImage:
         if (state.fullscreen) host_.SetFullscreen(false);
         ClearSelection();
         host_.FitFrameToImage(PaintedSize().width(), PaintedSize().height());
         return 1;
-    case cmd::ScrollHome: ScrollTo(0, 0); return 1;
-    case cmd::ScrollBottomLeft: ScrollTo(0, 65536); return 1;
-    case cmd::ScrollTopRight: ScrollTo(65536, 0); return 1;
-    case cmd::ScrollDown: ScrollBy(0, screen.height() / 12); return 1;
-    case cmd::ScrollUp: ScrollBy(0, -(screen.height() / 12)); return 1;
-    case cmd::ScrollLeft: ScrollBy(-(screen.width() / 16), 0); return 1;
-    case cmd::ScrollRight: ScrollBy(screen.width() / 16, 0); return 1;
-    case cmd::PageDown: ScrollBy(0, viewport()->height()); return 1;
-    case cmd::PageUp: ScrollBy(0, -viewport()->height()); return 1;
-    case cmd::Information:
+    case Cmd::ScrollHome: ScrollTo(0, 0); return 1;
+    case Cmd::ScrollBottomLeft: ScrollTo(0, 65536); return 1;
+    case Cmd::ScrollTopRight: ScrollToTopRight(); return 1;
+    case Cmd::ScrollDown: ScrollBy(0, screen.height() / 12); return 1;
+    case Cmd::ScrollUp: ScrollBy(0, -(screen.height() / 12)); return 1;
+    case Cmd::ScrollLeft: ScrollBy(-(screen.width() / 16), 0); return 1;
+    case Cmd::ScrollRight: ScrollBy(screen.width() / 16, 0); return 1;
+    case Cmd::PageDown: ScrollBy(0, viewport()->height()); return 1;
+    case Cmd::PageUp: ScrollBy(0, -viewport()->height()); return 1;
+    case Cmd::Information:
         state.infoLevel = (state.infoLevel + 1) % 3;
         if (state.infoLevel == 2) {
             const int code = services_.fileTypeCode ? services_.fileTypeCode(state.currentPath) : typeCode_;
@@ -468,9 +473,9 @@ int CVelloView::ViewDispatcher(int id, int) {
             if (code == 2 || code == -2) ReadJpegMetadata(state.currentPath, state.exif);
         }
         state.redrawBorders = true;
-        ViewDispatcher(cmd::Reinstall);
+        ShowDocumentFile();
         return 1;
-    case cmd::Undo: {
+    case Cmd::Undo: {
         if (undo_.IsNull()) return 1;
         PixelImage copy = CopyImage(undo_);
         if (copy.IsNull()) return 1;
@@ -479,7 +484,7 @@ int CVelloView::ViewDispatcher(int id, int) {
         pixelOwner_ = PixelOwner::View;
         state.vectorSource = 0;  // the pixels are no longer the decoder's drawing
         ClearSelection();
-        ViewDispatcher(cmd::Reinstall);
+        ShowDocumentFile();
         return 1;
     }
     default: return 0;
@@ -500,7 +505,7 @@ EditOutcome CVelloView::ApplyEdit(const std::function<EditResult(PixelImage&)>& 
     TheViewerState().vectorSource = 0;  // edited pixels are scaled like any image from now on
     if (options.clearSelection) ClearSelection();
     if (options.reinstall)
-        ViewDispatcher(cmd::Reinstall);
+        ShowDocumentFile();
     else
         viewport()->update();
     return result.outcome;
@@ -676,7 +681,7 @@ bool CVelloView::EndPanning(Qt::MouseButton button) {
 void CVelloView::mouseDoubleClickEvent(QMouseEvent* event) {
     // The same as Enter: fullscreen on or off, fitted to the screen.
     if (event->button() == Qt::LeftButton && !TheViewerState().currentPath.empty()) {
-        host_.RunCommand(cmd::Fullscreen);
+        host_.RunCommand(Cmd::Fullscreen);
         return;
     }
     QAbstractScrollArea::mouseDoubleClickEvent(event);
@@ -686,7 +691,7 @@ void CVelloView::wheelEvent(QWheelEvent* event) {
     const bool scrollable = horizontalScrollBar()->maximum() > 0 || verticalScrollBar()->maximum() > 0;
     if (!scrollable || (event->modifiers() & Qt::ControlModifier)) {
         const int delta = event->angleDelta().y();
-        if (delta != 0 && HasPixels()) ViewDispatcher(delta > 0 ? cmd::ZoomIn : cmd::ZoomOut);
+        if (delta != 0 && HasPixels()) Zoom(delta > 0 ? kZoomStep : 1.0f / kZoomStep);
         event->accept();
         return;
     }
@@ -697,12 +702,12 @@ void CVelloView::keyPressEvent(QKeyEvent* event) {
     // Media keys reach the view first while it has the focus.
     switch (event->key()) {
     case Qt::Key_Back:
-    case Qt::Key_MediaPrevious: PostViewerCommand(cmd::Previous, 0); return;
+    case Qt::Key_MediaPrevious: PostViewerCommand(Cmd::Previous, 0); return;
     case Qt::Key_Forward:
-    case Qt::Key_MediaNext: PostViewerCommand(cmd::NextImage, 0); return;
-    case Qt::Key_Refresh: ViewDispatcher(cmd::Reload); return;
+    case Qt::Key_MediaNext: PostViewerCommand(Cmd::NextImage, 0); return;
+    case Qt::Key_Refresh: Reload(); return;
     case Qt::Key_MediaTogglePlayPause:
-    case Qt::Key_MediaPlay: host_.RunCommand(cmd::PauseAnimation); return;
+    case Qt::Key_MediaPlay: host_.RunCommand(Cmd::PauseAnimation); return;
     default: break;
     }
     QAbstractScrollArea::keyPressEvent(event);

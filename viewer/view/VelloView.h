@@ -61,7 +61,7 @@ public:
     // Called after a file was shown (for the recent-file list).
     virtual void DocumentShown(const std::string& path) = 0;
     // Runs a command as the user would (its enabling rule checked first). True when it ran.
-    virtual bool RunCommand(int id, long long extra = 0) = 0;
+    virtual bool RunCommand(Cmd id, long long extra = 0) = 0;
 };
 
 // How ApplyEdit finishes an edit that changed the pixels.
@@ -92,7 +92,7 @@ public:
     void ShowDocumentFile();
 
     // Runs a view command. 1 when the id is the view's, 0 otherwise.
-    int ViewDispatcher(int id, int extra = 0);
+    int ViewDispatcher(Cmd id, int extra = 0);
 
     // The frame advance of a running animation: the loader delivers the animation's next frame, which
     // is installed and painted at once. Nothing else happens per frame: the file list, the recent
@@ -114,6 +114,10 @@ public:
     void SelectImageRect(const ImageRect& rect);
     // Removes the selection (ending a drag of it) and repaints.
     void ClearSelection();
+    // Reads the shown file again (a pasted image gives way to the file shown before the paste).
+    void Reload();
+    // Scrolls to the image's top right corner (where a paddle step starts reading).
+    void ScrollToTopRight();
     // A selection drag is running (the mouse button is held on it).
     [[nodiscard]] bool DraggingSelection() const { return tracker_.Dragging(); }
     // The right-button stroke handling (its recognizer's state, for tests).

@@ -6,7 +6,7 @@
 
 namespace brivel {
 
-bool PostViewerCommand(int id, long long extra) {
+bool PostViewerCommand(Cmd id, long long extra) {
     return TheViewerState().frameWindow.With(
         [&](QObject* frame) { QCoreApplication::postEvent(frame, new ViewerCommandEvent(id, extra)); });
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The viewer's private command message: a command id and an extra value posted to the main frame.
 // Worker threads (the animation clock, the gamepad) and the view post it; posting is thread-safe.
+#include "CommandId.h"
+
 #include <QEvent>
 
 namespace brivel {
@@ -9,17 +11,17 @@ inline constexpr QEvent::Type kViewerCommandEventType = static_cast<QEvent::Type
 
 class ViewerCommandEvent : public QEvent {
 public:
-    ViewerCommandEvent(int id, long long extra) : QEvent(kViewerCommandEventType), id_(id), extra_(extra) {}
-    [[nodiscard]] int Id() const { return id_; }
-    // The animation generation for 4026, otherwise 0.
+    ViewerCommandEvent(Cmd id, long long extra) : QEvent(kViewerCommandEventType), id_(id), extra_(extra) {}
+    [[nodiscard]] Cmd Id() const { return id_; }
+    // The animation generation for Cmd::NextFrame, otherwise 0.
     [[nodiscard]] long long Extra() const { return extra_; }
 
 private:
-    int id_;
+    Cmd id_;
     long long extra_;
 };
 
 // Posts (id, extra) to the frame registered in ViewerState. False when there is no frame.
-bool PostViewerCommand(int id, long long extra);
+bool PostViewerCommand(Cmd id, long long extra);
 
 }  // namespace brivel

@@ -35,9 +35,9 @@ void RestartAnimation(CMainFrame& frame, long long) {
 }
 
 constexpr CommandBinding kBindings[] = {
-    {cmd::NextFrame, NextFrame},
-    {cmd::PauseAnimation, PauseAnimation},
-    {cmd::RestartAnimation, RestartAnimation},
+    {Cmd::NextFrame, NextFrame},
+    {Cmd::PauseAnimation, PauseAnimation},
+    {Cmd::RestartAnimation, RestartAnimation},
 };
 
 }  // namespace

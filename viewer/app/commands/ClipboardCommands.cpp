@@ -88,11 +88,11 @@ void CopyFilename(CMainFrame&, long long) {
 }
 
 constexpr CommandBinding kBindings[] = {
-    {cmd::Copy, Copy},
-    {cmd::CopyFrame, CopyFrame},
-    {cmd::Paste, Paste},
-    {cmd::PasteWithTransparency, PasteWithTransparency},
-    {cmd::CopyFilename, CopyFilename},
+    {Cmd::Copy, Copy},
+    {Cmd::CopyFrame, CopyFrame},
+    {Cmd::Paste, Paste},
+    {Cmd::PasteWithTransparency, PasteWithTransparency},
+    {Cmd::CopyFilename, CopyFilename},
 };
 
 }  // namespace

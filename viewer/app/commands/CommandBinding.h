@@ -2,6 +2,8 @@
 // How a group of commands is wired to the frame: each group (editing, selection, lossless JPEG, ...)
 // lists its command ids with the function that runs each, as a small table in a file of its own. The
 // frame only routes: it checks the command's enabling rule, then calls the bound function.
+#include "CommandId.h"
+
 #include <span>
 
 namespace brivel {
@@ -13,7 +15,7 @@ class CMainFrame;
 using CommandHandler = void (*)(CMainFrame& frame, long long extra);
 
 struct CommandBinding {
-    int id;
+    Cmd id;
     CommandHandler run;
 };
 

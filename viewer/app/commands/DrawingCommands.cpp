@@ -23,11 +23,11 @@ void AddBordersFromDialog(CMainFrame& frame, long long) {
 }
 
 constexpr CommandBinding kBindings[] = {
-    {cmd::RoundedCorners, RunOnImage<RoundCorners>},
-    {cmd::Ellipse, RunOnSelection<DrawEllipseInSelection>},
-    {cmd::Rectangle, RunOnSelection<DrawRectangleInSelection>},
-    {cmd::Box, RunOnSelection<FillBoxInSelection>},
-    {cmd::AddBorders, AddBordersFromDialog},
+    {Cmd::RoundedCorners, RunOnImage<RoundCorners>},
+    {Cmd::Ellipse, RunOnSelection<DrawEllipseInSelection>},
+    {Cmd::Rectangle, RunOnSelection<DrawRectangleInSelection>},
+    {Cmd::Box, RunOnSelection<FillBoxInSelection>},
+    {Cmd::AddBorders, AddBordersFromDialog},
 };
 
 }  // namespace

@@ -10,9 +10,6 @@
 #include <QApplication>
 #include <QFile>
 
-#include <array>
-#include <utility>
-
 namespace brivel {
 namespace {
 
@@ -80,19 +77,27 @@ void RunExternal(CMainFrame& frame, long long) {
     RunExternalCommand(frame, N);
 }
 
-// Commands 1 to 9 and 10 to 19 are two runs of ids.
-constexpr int ExternalId(int n) {
-    return n <= 9 ? cmd::ExternalFirst + n - 1 : cmd::ExternalTenth + n - 10;
-}
-
-template <std::size_t... I>
-constexpr auto MakeBindings(std::index_sequence<I...>) {
-    return std::array<CommandBinding, sizeof...(I)>{
-        CommandBinding{ExternalId(I + 1), &RunExternal<I + 1>}...};
-}
-
-constexpr auto kBindings = MakeBindings(std::make_index_sequence<19>());
-static_assert(ExternalId(9) == cmd::ExternalNinth && ExternalId(19) == cmd::ExternalLast);
+constexpr CommandBinding kBindings[] = {
+    {Cmd::External1, RunExternal<1>},
+    {Cmd::External2, RunExternal<2>},
+    {Cmd::External3, RunExternal<3>},
+    {Cmd::External4, RunExternal<4>},
+    {Cmd::External5, RunExternal<5>},
+    {Cmd::External6, RunExternal<6>},
+    {Cmd::External7, RunExternal<7>},
+    {Cmd::External8, RunExternal<8>},
+    {Cmd::External9, RunExternal<9>},
+    {Cmd::External10, RunExternal<10>},
+    {Cmd::External11, RunExternal<11>},
+    {Cmd::External12, RunExternal<12>},
+    {Cmd::External13, RunExternal<13>},
+    {Cmd::External14, RunExternal<14>},
+    {Cmd::External15, RunExternal<15>},
+    {Cmd::External16, RunExternal<16>},
+    {Cmd::External17, RunExternal<17>},
+    {Cmd::External18, RunExternal<18>},
+    {Cmd::External19, RunExternal<19>},
+};
 
 }  // namespace
 

@@ -129,10 +129,10 @@ void Delete(CMainFrame& frame, long long) {
 }
 
 constexpr CommandBinding kBindings[] = {
-    {cmd::RenameFile, Rename},
-    {cmd::CopyFile, CopyFile},
-    {cmd::MoveFile, MoveFile},
-    {cmd::DeleteFile, Delete},
+    {Cmd::RenameFile, Rename},
+    {Cmd::CopyFile, CopyFile},
+    {Cmd::MoveFile, MoveFile},
+    {Cmd::DeleteFile, Delete},
 };
 
 }  // namespace

@@ -27,8 +27,8 @@ void UseGestures(CMainFrame&, long long) {
 }
 
 constexpr CommandBinding kBindings[] = {
-    {cmd::UseJoystick, UseJoystick},
-    {cmd::UseGestures, UseGestures},
+    {Cmd::UseJoystick, UseJoystick},
+    {Cmd::UseGestures, UseGestures},
 };
 
 }  // namespace

@@ -32,7 +32,7 @@ void ShowRewrittenFile(CMainFrame& frame) {
     frame.View()->ClearSelection();
     if (state.fullscreen && !state.lockZoom) state.zoom = kFitScreen;
     state.animationPaused = 0;
-    frame.SendViewCommand(cmd::Reload);
+    frame.View()->Reload();
 }
 
 void RotateCurrentFile(CMainFrame& frame, JpegTurn turn) {
@@ -115,15 +115,15 @@ void LosslessGrayscale(CMainFrame& frame, long long) {
 }
 
 constexpr CommandBinding kBindings[] = {
-    {cmd::JpegRotate90, Rotate<JpegTurn::Rotate90>},
-    {cmd::JpegRotate180, Rotate<JpegTurn::Rotate180>},
-    {cmd::JpegRotate270, Rotate<JpegTurn::Rotate270>},
-    {cmd::JpegRotate360, Rotate<JpegTurn::StripMetadata>},
-    {cmd::JpegRotateAuto, RotateAutomatic},
-    {cmd::JpegFlipVertical, Rotate<JpegTurn::FlipVertical>},
-    {cmd::JpegFlipHorizontal, Rotate<JpegTurn::FlipHorizontal>},
-    {cmd::LosslessCrop, LosslessCrop},
-    {cmd::JpegGrayscale, LosslessGrayscale},
+    {Cmd::JpegRotate90, Rotate<JpegTurn::Rotate90>},
+    {Cmd::JpegRotate180, Rotate<JpegTurn::Rotate180>},
+    {Cmd::JpegRotate270, Rotate<JpegTurn::Rotate270>},
+    {Cmd::JpegRotate360, Rotate<JpegTurn::StripMetadata>},
+    {Cmd::JpegRotateAuto, RotateAutomatic},
+    {Cmd::JpegFlipVertical, Rotate<JpegTurn::FlipVertical>},
+    {Cmd::JpegFlipHorizontal, Rotate<JpegTurn::FlipHorizontal>},
+    {Cmd::LosslessCrop, LosslessCrop},
+    {Cmd::JpegGrayscale, LosslessGrayscale},
 };
 
 }  // namespace

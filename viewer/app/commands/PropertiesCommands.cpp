@@ -51,8 +51,8 @@ void OpenGoogleMaps(CMainFrame& frame, long long) {
 }
 
 constexpr CommandBinding kBindings[] = {
-    {cmd::Properties, ShowProperties},
-    {cmd::GoogleMaps, OpenGoogleMaps},
+    {Cmd::Properties, ShowProperties},
+    {Cmd::GoogleMaps, OpenGoogleMaps},
 };
 
 }  // namespace

@@ -28,7 +28,7 @@ void Resample(CMainFrame& frame, long long) {
 }
 
 constexpr CommandBinding kBindings[] = {
-    {cmd::Resample, Resample},
+    {Cmd::Resample, Resample},
 };
 
 }  // namespace

@@ -53,15 +53,15 @@ void ShowSelectedColour(CMainFrame& frame, long long) {
 void ClearSelection(CMainFrame& frame, long long) { frame.View()->ClearSelection(); }
 
 constexpr CommandBinding kBindings[] = {
-    {cmd::SelectAll, SelectAll},
-    {cmd::CustomSelection, CustomSelection},
-    {cmd::Aspect1x1, AspectRatio<1, 1>},
-    {cmd::Aspect4x3, AspectRatio<4, 3>},
-    {cmd::Aspect10x8, AspectRatio<10, 8>},
-    {cmd::Aspect15x10, AspectRatio<15, 10>},
-    {cmd::Aspect16x9, AspectRatio<16, 9>},
-    {cmd::ShowSelectedColour, ShowSelectedColour},
-    {cmd::ClearSelection, ClearSelection},
+    {Cmd::SelectAll, SelectAll},
+    {Cmd::CustomSelection, CustomSelection},
+    {Cmd::Aspect1x1, AspectRatio<1, 1>},
+    {Cmd::Aspect4x3, AspectRatio<4, 3>},
+    {Cmd::Aspect10x8, AspectRatio<10, 8>},
+    {Cmd::Aspect15x10, AspectRatio<15, 10>},
+    {Cmd::Aspect16x9, AspectRatio<16, 9>},
+    {Cmd::ShowSelectedColour, ShowSelectedColour},
+    {Cmd::ClearSelection, ClearSelection},
 };
 
 }  // namespace

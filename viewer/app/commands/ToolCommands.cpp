@@ -109,9 +109,9 @@ void ExportToRiot(CMainFrame& frame, long long) {
 }
 
 constexpr CommandBinding kBindings[] = {
-    {cmd::ReadBarcode, ReadBarcode},
-    {cmd::PerformOcr, PerformOcr},
-    {cmd::ExportRiot, ExportToRiot},
+    {Cmd::ReadBarcode, ReadBarcode},
+    {Cmd::PerformOcr, PerformOcr},
+    {Cmd::ExportRiot, ExportToRiot},
 };
 
 }  // namespace

@@ -34,12 +34,12 @@ void LoadFromImage(CMainFrame& frame, long long) {
 }
 
 constexpr CommandBinding kBindings[] = {
-    {cmd::ToggleTransparency, RunOnImage<ToggleTransparency>},
-    {cmd::ViewTransparencyOnly, RunOnImage<ShowAlphaLayer>},
-    {cmd::RemoveTransparency, RunOnImage<RemoveTransparencyKeepingUndo, false>},
-    {cmd::SetToBackground, RunOnImage<SetBackgroundTransparent, false>},
-    {cmd::FillFromBackground, RunOnImage<FillFromBackground, false>},
-    {cmd::LoadTransparency, LoadFromImage},
+    {Cmd::ToggleTransparency, RunOnImage<ToggleTransparency>},
+    {Cmd::ViewTransparencyOnly, RunOnImage<ShowAlphaLayer>},
+    {Cmd::RemoveTransparency, RunOnImage<RemoveTransparencyKeepingUndo, false>},
+    {Cmd::SetToBackground, RunOnImage<SetBackgroundTransparent, false>},
+    {Cmd::FillFromBackground, RunOnImage<FillFromBackground, false>},
+    {Cmd::LoadTransparency, LoadFromImage},
 };
 
 }  // namespace
