@@ -55,5 +55,7 @@ tsan_tests+='|AnimationTiming|JoystickButtonTable|StoredButtonValue|JoystickTurn
 tsan_tests+='|VideoKindsTest|VideoSourceTest|VideoArithmetic|VideoBinding|PrefetchWindowTest|AnimationPlaybackTest'
 tsan_tests+='|VideoPlaybackTest|GamepadFrameTest|ClassicJoystickFrameTest)\.)'
 # The first race ends the test; tests/support/tsan.supp names only races inside system libraries.
-(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$PWD/../tests/support/tsan.supp" \
+# Images are decoded in worker processes forked from the test program, which has threads by then;
+# the workers start threads of their own, which the sanitizer allows only when told to.
+(cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$PWD/../tests/support/tsan.supp" \
    "${no_aslr[@]}" ctest -j "$jobs" --timeout 900 -R "$tsan_tests")

@@ -140,23 +140,23 @@ TEST_F(WaylandWindowTest, ShowsStepsZoomsGoesFullscreenAndOpensDialogsOnHeadless
     ASSERT_EQ(state.currentPath, first);
     EXPECT_EQ(PixelsOf(frame->View()->Pixels()), PixelsOf(DistinctImage(64, 48, 1)));
 
-    ASSERT_TRUE(frame->RunCommand(cmd::NextOrFrame));
+    ASSERT_TRUE(frame->RunCommand(Cmd::NextOrFrame));
     EXPECT_TRUE(WaitFor([&] { return state.currentPath == second; }));
     EXPECT_EQ(PixelsOf(frame->View()->Pixels()), PixelsOf(DistinctImage(80, 60, 2)));
 
-    ASSERT_TRUE(frame->RunCommand(cmd::ZoomIn));
+    ASSERT_TRUE(frame->RunCommand(Cmd::ZoomIn));
     EXPECT_TRUE(WaitFor([&] { return std::abs(state.zoom - kZoomStep) < 1e-4f; })) << state.zoom;
     EXPECT_EQ(frame->PaneText(kPaneZoom).toStdString(), ZoomText(state.zoom));
 
-    ASSERT_TRUE(frame->RunCommand(cmd::Fullscreen));
+    ASSERT_TRUE(frame->RunCommand(Cmd::Fullscreen));
     EXPECT_TRUE(WaitFor([&] { return ShownFullscreen(); }))
         << frame->width() << "x" << frame->height() << " on " << frame->screen()->geometry().width() << "x"
         << frame->screen()->geometry().height();
-    ASSERT_TRUE(frame->RunCommand(cmd::Fullscreen));
+    ASSERT_TRUE(frame->RunCommand(Cmd::Fullscreen));
     EXPECT_TRUE(WaitFor([&] { return ShownWindowed(); })) << frame->width() << "x" << frame->height();
 
-    for (const int command : {cmd::About, cmd::Open}) {
-        SCOPED_TRACE(command);
+    for (const Cmd command : {Cmd::About, Cmd::Open}) {
+        SCOPED_TRACE(CommandNumber(command));
         QString shownClass;
         QSize shownSize;
         QTimer closer;  // closes the dialog once the compositor has shown it
