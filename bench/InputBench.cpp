@@ -100,7 +100,7 @@ void BM_PollerIdle(benchmark::State& state) {
         const double cpuStart = ProcessCpuSeconds();
         const auto wallStart = std::chrono::steady_clock::now();
         {
-            JoystickPoller poller([] { return OpenJoystickDevice(0); }, {}, enabled, [&](int) { ++sent; });
+            JoystickPoller poller([] { return OpenJoystickDevice(0); }, {}, enabled, [&](Cmd) { ++sent; });
             std::this_thread::sleep_for(std::chrono::seconds(5));
         }
         cpu = ProcessCpuSeconds() - cpuStart;

@@ -55,11 +55,16 @@ Pixel* AllocateSharedPixels(std::size_t bytes) {
         close(fd);
         return nullptr;
     }
+    // Huge pages where the system offers them for memory files (shmem_enabled "advise" or "within_size"),
+    // asked for before the pages exist; then populated in one call: a decoder writes every page
+    // anyway, and taking them one fault at a time costs more than the decode itself on some machines.
     void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
     if (address == MAP_FAILED) {
         close(fd);
         return nullptr;
     }
+    madvise(address, bytes, MADV_HUGEPAGE);
+    madvise(address, bytes, MADV_POPULATE_WRITE);
     Remember(address, {bytes, fd});
     return static_cast<Pixel*>(address);
 }

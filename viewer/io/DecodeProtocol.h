@@ -31,6 +31,9 @@ struct Request {
     std::int32_t height = 0;
     std::uint32_t pathBytes = 0;
     char path[kMaxPathBytes] = {};  // not 0-terminated when pathBytes is kMaxPathBytes
+    // The plug-in folder the viewer uses, which the worker may read (0-terminated): the settings
+    // are read once by the viewer, not by every worker.
+    char pluginFolder[kMaxPathBytes] = {};
 };
 
 // The variable-length parts of an answer (the embedded colour profile, the frame delays) travel in a

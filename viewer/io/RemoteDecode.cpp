@@ -37,6 +37,13 @@ constexpr long long kWorkerAddressSpace = 4LL * static_cast<long long>(kMaxPixel
 
 // ---- the viewer's side ----
 
+// The plug-in folder of this process's settings, read once: the format filters of the viewer are
+// built once from it too.
+const std::string& PluginFolderOfThisRun() {
+    static const std::string folder = PluginFolderSetting();
+    return folder;
+}
+
 struct Reply {
     Answer answer;
     ReceivedFds fds;
@@ -58,6 +65,8 @@ public:
         }
         request.pathBytes = static_cast<std::uint32_t>(path.size());
         std::memcpy(request.path, path.data(), path.size());
+        const std::string& plugins = PluginFolderOfThisRun();
+        if (plugins.size() < sizeof request.pluginFolder) std::memcpy(request.pluginFolder, plugins.c_str(), plugins.size() + 1);
         const bool sent = SendMessage(worker_->Channel(), &request, sizeof request, {fd});
         close(fd);
         return sent;
@@ -254,11 +263,13 @@ DecodedImage DecodedFrom(Reply& reply, std::unique_ptr<DecodeWorker> worker, Ext
 
 // ---- the worker's side ----
 
-// What the worker needs before the walls go up: the plug-in folder from the settings, which it can no
-// longer read afterwards. The plug-ins themselves are loaded when a file needs them (or were, in the
-// zygote, before this worker was forked): reading libraries stays allowed.
-std::vector<std::string> PrepareLibraries() {
-    const std::string plugins = PluginFolderSetting();
+// What the worker needs before the walls go up: the plug-in folder the viewer named, as the settings
+// can no longer be read afterwards. The plug-ins themselves are loaded when a file needs them (or
+// were, in the zygote, before this worker was forked): reading libraries stays allowed.
+std::vector<std::string> PrepareLibraries(const Request& request) {
+    const std::size_t length = strnlen(request.pluginFolder, sizeof request.pluginFolder);
+    const std::string plugins = length < sizeof request.pluginFolder ? std::string(request.pluginFolder, length)
+                                                                       : std::string();
     UsePluginFolder(plugins);
     return {ProgramFolder(), plugins};
 }
@@ -471,7 +482,7 @@ void ServeDecodeRequest(int channel) {
     if (ReceiveMessageWaiting(channel, &request, sizeof request, fds, 1) != ReceiveOutcome::Received) return;
     if (request.magic != kMagic || request.pathBytes == 0 || request.pathBytes >= kMaxPathBytes) return;
     const std::string path(request.path, request.pathBytes);
-    const std::vector<std::string> folders = PrepareLibraries();
+    const std::vector<std::string> folders = PrepareLibraries(request);
     (void)EnterDecodeSandbox(RulesFor(fds.At(0), channel, folders));
     UseSharedPixelBlocks();
     switch (request.job) {
