@@ -67,7 +67,12 @@ void LimitResources(const SandboxRules& rules) {
     // A crashing decoder leaves no core file of the user's picture. (No limit on the file size: the
     // memory files of the pixels are files too; writing real files is refused by the filters.)
     setrlimit(RLIMIT_CORE, &none);
-    if (rules.addressSpaceBytes > 0) {
+#if defined(BRIVEL_SANITIZED)
+    const bool limitAddressSpace = false;  // the sanitizers reserve terabytes of shadow memory
+#else
+    const bool limitAddressSpace = rules.addressSpaceBytes > 0;
+#endif
+    if (limitAddressSpace) {
         const auto bytes = static_cast<rlim_t>(rules.addressSpaceBytes);
         const rlimit space{bytes, bytes};
         setrlimit(RLIMIT_AS, &space);

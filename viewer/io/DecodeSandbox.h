@@ -12,7 +12,7 @@ struct SandboxRules {
     int fileFd = -1;                       // the one file of the user's it may read
     std::vector<std::string> readableTrees;  // folders it may read below (libraries, fonts, plug-ins)
     std::vector<int> writableFds;          // descriptors it may write to (its channel, standard error)
-    long long addressSpaceBytes = 0;       // 0: no limit on the address space
+    long long addressSpaceBytes = 0;       // 0: no limit on the address space (none in sanitized builds)
     long cpuSeconds = 0;                   // 0: no limit on the processor time
 };
 

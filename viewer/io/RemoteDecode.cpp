@@ -279,9 +279,7 @@ SandboxRules RulesFor(int fileFd, int channel, const std::vector<std::string>& f
     rules.fileFd = fileFd;
     rules.readableTrees = SystemReadableTrees(folders);
     rules.writableFds = {channel, STDERR_FILENO};
-#if !defined(BRIVEL_SANITIZED)
-    rules.addressSpaceBytes = kWorkerAddressSpace;  // the sanitizers reserve terabytes of shadow memory
-#endif
+    rules.addressSpaceBytes = kWorkerAddressSpace;
     rules.cpuSeconds = DecodeTimeLimitSeconds();
     return rules;
 }
