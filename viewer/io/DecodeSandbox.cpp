@@ -174,6 +174,10 @@ bool InstallSystemCallFilter(const SandboxRules& rules) {
                    SCMP_SYS(getcpu), SCMP_SYS(mlock), SCMP_SYS(munlock)});
     Fail(filter, EPERM, {SCMP_SYS(set_mempolicy), SCMP_SYS(mbind), SCMP_SYS(setpriority),
                          SCMP_SYS(sched_setscheduler), SCMP_SYS(sched_setparam)});
+#if defined(BRIVEL_SANITIZED)
+    // The sanitizers' run time probes memory by writing it to a pipe of its own.
+    Allow(filter, {SCMP_SYS(write), SCMP_SYS(writev)});
+#endif
     AllowOnFds(filter, rules.writableFds,
                {SCMP_SYS(write), SCMP_SYS(writev), SCMP_SYS(sendmsg), SCMP_SYS(sendto), SCMP_SYS(recvmsg),
                 SCMP_SYS(recvfrom), SCMP_SYS(shutdown)});
