@@ -122,6 +122,11 @@ bool InstallSystemCallFilter(const SandboxRules& rules) {
 #endif
     Filter filter = seccomp_init(otherwise);
     if (!filter) return false;
+    // What no decoder does, and what an attacker would do next: these end the worker in every build.
+    for (const int call : {SCMP_SYS(execve), SCMP_SYS(execveat), SCMP_SYS(socket), SCMP_SYS(socketpair),
+                           SCMP_SYS(connect), SCMP_SYS(ptrace), SCMP_SYS(fork), SCMP_SYS(vfork),
+                           SCMP_SYS(process_vm_readv), SCMP_SYS(process_vm_writev)})
+        seccomp_rule_add(filter, SCMP_ACT_KILL_PROCESS, call, 0);
     Allow(filter, {SCMP_SYS(read), SCMP_SYS(readv), SCMP_SYS(pread64), SCMP_SYS(preadv), SCMP_SYS(preadv2),
                    SCMP_SYS(lseek), SCMP_SYS(fstat), SCMP_SYS(newfstatat), SCMP_SYS(statx), SCMP_SYS(stat),
                    SCMP_SYS(lstat), SCMP_SYS(access), SCMP_SYS(faccessat), SCMP_SYS(faccessat2),

@@ -106,7 +106,8 @@ bool ReadExtras(const Answer& answer, int fd, Extras& extras) {
     const auto* start = static_cast<const std::uint8_t*>(mapped);
     extras.profile.assign(start, start + answer.profileBytes);
     extras.delays.resize(answer.delayCount);
-    std::memcpy(extras.delays.data(), start + answer.profileBytes, extras.delays.size() * sizeof(int));
+    if (!extras.delays.empty())
+        std::memcpy(extras.delays.data(), start + answer.profileBytes, extras.delays.size() * sizeof(int));
     munmap(mapped, bytes);
     return true;
 }
