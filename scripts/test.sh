@@ -10,6 +10,10 @@ bash scripts/setup-deps.sh
 jobs=$(nproc)
 export CTEST_OUTPUT_ON_FAILURE=1
 export QT_QPA_PLATFORM=offscreen
+# Without a session bus, libdbus (under Qt and SDL) forks to launch one from whichever thread asks
+# first; under AddressSanitizer such a child can stop for ever on a lock another thread held at the
+# fork. A bus address that does not exist fails at once instead; tests that need a bus start their own.
+export DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent/brivel-test-bus
 
 cmake -S . -B build -G Ninja -DBRIVEL_WERROR=ON -DBRIVEL_TESTS=ON -DBRIVEL_WIDGETS=ON >/dev/null
 cmake --build build -j "$jobs"
