@@ -57,11 +57,10 @@ no_aslr=(setarch "$(uname -m)" -R)
 tsan_tests='^([A-Za-z0-9_]+/)?(PngCodec\.Sliced|(PrefetchCacheTest|AnimationClockTest|AnimationClock|AnimationGeneration'
 tsan_tests+='|AnimationTiming|JoystickButtonTable|StoredButtonValue|JoystickTurnTable|JoystickPoller|SdlVirtualJoystick'
 tsan_tests+='|VideoKindsTest|VideoSourceTest|VideoArithmetic|VideoBinding|PrefetchWindowTest|AnimationPlaybackTest'
-# The window's video tests are left out: the video now decodes in a worker forked from the threaded
-# test program, where ThreadSanitizer's support ends (one of them failed there, cause not yet read).
-tsan_tests+='|GamepadFrameTest|ClassicJoystickFrameTest)\.)'
+tsan_tests+='|VideoPlaybackTest|GamepadFrameTest|ClassicJoystickFrameTest)\.)'
 # The first race ends the test; tests/support/tsan.supp names only races inside system libraries.
-# Images are decoded in worker processes forked from the test program, which has threads by then;
-# the workers start threads of their own, which the sanitizer allows only when told to.
+# Images are decoded in worker processes forked from a zygote; the window tests fork it before Qt starts
+# a thread, as the viewer does (a worker forked from a threaded process trips the sanitizer's thread
+# registry), and the workers start threads of their own, which the sanitizer allows only when told to.
 (cd build-tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 die_after_fork=0 suppressions=$PWD/../tests/support/tsan.supp" \
    "${no_aslr[@]}" ctest -j "$jobs" --timeout 900 -R "$tsan_tests")

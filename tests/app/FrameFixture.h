@@ -4,6 +4,7 @@
 // keys and make small images.
 #include "ImageFileList.h"
 #include "MainFrame.h"
+#include "RemoteDecode.h"
 #include "TestSupport.h"
 #include "ViewerState.h"
 
@@ -83,7 +84,10 @@ protected:
         static int argc = 1;
         static char name[] = "main_frame_tests";
         static char* argv[] = {name, nullptr};
-        if (!QApplication::instance()) new QApplication(argc, argv);
+        if (QApplication::instance()) return;
+        // As in the viewer: the decode workers' zygote is forked before Qt starts any thread.
+        StartDecodeWorkersEarly();
+        new QApplication(argc, argv);
     }
 
     void SetUp() override {
