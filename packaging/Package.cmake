@@ -25,6 +25,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # dpkg-shlibdeps must not take the build's own modules for missing libraries.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}/brivel")
+# Opened at run time, not linked (only a drawing needs it), yet SVG is one of the formats every
+# installation reads.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "librsvg2-2 (>= 2.52)")
 # What the programs start or open at run time rather than link: found when present, so recommended.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libfreeimage3, libavif-bin, qt6-image-formats-plugins, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "tesseract-ocr, parallel")

@@ -26,7 +26,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Architecture)" = amd64 ] || fail "Architecture is $(field Architecture)"
 [ "$(field Section)" = graphics ] || fail "Section is $(field Section)"
 depends=$(field Depends)
-# Computed by dpkg-shlibdeps from the binaries: the libraries the programs link, with versions.
+# Computed by dpkg-shlibdeps from the binaries: the libraries the programs link, with versions (and
+# librsvg, which the viewer opens only for a drawing, named by the build).
 for library in libqt6widgets6 libqt6gui6 libqt6core6 libwebp7 libjpeg62-turbo libpng16-16 librsvg2-2 libc6; do
   grep -Eq "(^|, )$library( \(>= [^)]+\))?(,|$)" <<<"$depends" || fail "Depends lacks $library: $depends"
 done

@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace brivel {
 namespace {
@@ -65,6 +68,70 @@ TEST(WindowlessStartTest, ReasonIsOneLine) {
     const test::ProgramRun run = test::RunProgramSplit(Viewer(), {"-convert", dir.File("no\nsuch.png"), dir.File("o.png")}, kNoDisplay);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+}
+
+// The libraries the dynamic loader reports opening ("file=NAME [0];  needed by" / "dynamically loaded
+// by"), each with the process that opened it; the first process to report is the program itself.
+struct OpenedLibraries {
+    std::string program;
+    std::vector<std::pair<std::string, std::string>> byProcess;  // process id, library file name
+
+    [[nodiscard]] std::vector<std::string> OpenedBy(bool program, const std::string& part) const {
+        std::vector<std::string> found;
+        for (const auto& [process, library] : byProcess)
+            if ((process == this->program) == program && library.find(part) != std::string::npos)
+                found.push_back(library);
+        return found;
+    }
+};
+
+OpenedLibraries ReadLoaderReport(const std::string& report) {
+    OpenedLibraries opened;
+    std::istringstream lines(report);
+    for (std::string line; std::getline(lines, line);) {
+        const auto colon = line.find(':');
+        const auto file = line.find("file=");
+        if (colon == std::string::npos || file == std::string::npos) continue;
+        if (line.find("needed by") == std::string::npos && line.find("dynamically loaded by") == std::string::npos)
+            continue;
+        std::string process = line.substr(0, colon);
+        process.erase(0, process.find_first_not_of(' '));
+        if (opened.program.empty()) opened.program = process;
+        opened.byProcess.emplace_back(process, line.substr(file + 5, line.find(' ', file) - file - 5));
+    }
+    return opened;
+}
+
+// A window-less run opens the libraries of the formats it meets, and those only in the decode worker:
+// a PNG needs neither the drawing library, nor SDL, nor an image plug-in's codec library.
+TEST(WindowlessStartTest, LibrariesOpenOnlyForTheFilesThatNeedThem) {
+    test::TempDir dir;
+    test::PrivateSettings settings;
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-size", "16x16", "xc:red", dir.File("in.png")}), 0);
+    test::WriteFile(dir.File("in.svg"),
+                    "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><rect width='8' height='4' "
+                    "fill='blue'/></svg>");
+    std::vector<std::string> environment = kNoDisplay;
+    environment.push_back("XDG_CONFIG_HOME=" + settings.folder().string());
+    environment.push_back("LD_DEBUG=files");
+    const auto convert = [&](const std::string& input, const std::string& output) {
+        const test::ProgramRun run = test::RunProgramSplit(Viewer(), {"-convert", dir.File(input), dir.File(output)},
+                                                           environment);
+        EXPECT_EQ(run.status, 0) << input;
+        return ReadLoaderReport(run.err);
+    };
+
+    const OpenedLibraries png = convert("in.png", "png.webp");
+    ASSERT_FALSE(png.program.empty()) << "the loader reported nothing";
+    EXPECT_FALSE(png.OpenedBy(true, "libwebp").empty()) << "the report was misread";
+    for (const char* unneeded : {"librsvg", "libSDL2", "libheif", "libraw", "libjxl", "libavif", "libfreeimage"}) {
+        EXPECT_EQ(png.OpenedBy(true, unneeded), std::vector<std::string>{}) << unneeded;
+        EXPECT_EQ(png.OpenedBy(false, unneeded), std::vector<std::string>{}) << unneeded;
+    }
+
+    const OpenedLibraries svg = convert("in.svg", "svg.png");
+    EXPECT_EQ(svg.OpenedBy(true, "librsvg"), std::vector<std::string>{});
+    EXPECT_EQ(svg.OpenedBy(false, "librsvg"), std::vector<std::string>{"librsvg-2.so.2"});
 }
 
 TEST(WindowlessStartTest, NormalStartWithoutDisplaySaysSo) {

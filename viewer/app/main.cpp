@@ -2,6 +2,7 @@
 #include "ColordProfile.h"
 #include "CommandLine.h"
 #include "DecodeSandbox.h"
+#include "DecodeWorkers.h"
 #include "DisplayColours.h"
 #include "MainFrame.h"
 #include "ProgramIcons.h"
@@ -78,6 +79,8 @@ int main(int argc, char* argv[]) {
             break;
     }
     if (IsWindowlessMode(line)) {
+        // One file, no threads yet: a worker forked from here is cheaper than a zygote and a spare.
+        ForkDecodeWorkersDirectly();
         // Standard output stays silent; a failure is one line on standard error and status 1.
         const WindowlessOutcome outcome = RunWindowlessMode(line);
         if (outcome.succeeded) return 0;

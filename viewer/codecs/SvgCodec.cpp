@@ -6,6 +6,8 @@
 #include <librsvg/rsvg.h>
 #include <zlib.h>
 
+#include <dlfcn.h>
+
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -14,6 +16,58 @@
 
 namespace brivel {
 namespace {
+
+// librsvg (and with it cairo, gio and the text stack) is opened the first time a drawing is decoded,
+// not at every start of the program: most runs never see an SVG file.
+struct RsvgApi {
+    decltype(&::rsvg_handle_new_from_data) newFromData = nullptr;
+    decltype(&::rsvg_handle_set_dpi) setDpi = nullptr;
+    decltype(&::rsvg_handle_get_intrinsic_size_in_pixels) intrinsicSizeInPixels = nullptr;
+    decltype(&::rsvg_handle_get_intrinsic_dimensions) intrinsicDimensions = nullptr;
+    decltype(&::rsvg_handle_get_geometry_for_element) geometryForElement = nullptr;
+    decltype(&::rsvg_handle_render_document) renderDocument = nullptr;
+    decltype(&::cairo_image_surface_create_for_data) imageSurfaceForData = nullptr;
+    decltype(&::cairo_create) createContext = nullptr;
+    decltype(&::cairo_scale) scale = nullptr;
+    decltype(&::cairo_destroy) destroyContext = nullptr;
+    decltype(&::cairo_surface_finish) finishSurface = nullptr;
+    decltype(&::cairo_surface_destroy) destroySurface = nullptr;
+    decltype(&::g_object_unref) unref = nullptr;
+    decltype(&::g_error_free) freeError = nullptr;
+};
+
+template <typename F>
+bool Resolve(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Null when librsvg is missing or lacks a function used here. The library stays loaded for the run.
+const RsvgApi* Rsvg() {
+    static const RsvgApi* const api = []() -> const RsvgApi* {
+        void* library = dlopen("librsvg-2.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static RsvgApi table;
+        // cairo and GObject are librsvg's own dependencies: its handle finds their functions too.
+        const bool complete = Resolve(library, "rsvg_handle_new_from_data", table.newFromData) &&
+                              Resolve(library, "rsvg_handle_set_dpi", table.setDpi) &&
+                              Resolve(library, "rsvg_handle_get_intrinsic_size_in_pixels",
+                                      table.intrinsicSizeInPixels) &&
+                              Resolve(library, "rsvg_handle_get_intrinsic_dimensions", table.intrinsicDimensions) &&
+                              Resolve(library, "rsvg_handle_get_geometry_for_element", table.geometryForElement) &&
+                              Resolve(library, "rsvg_handle_render_document", table.renderDocument) &&
+                              Resolve(library, "cairo_image_surface_create_for_data", table.imageSurfaceForData) &&
+                              Resolve(library, "cairo_create", table.createContext) &&
+                              Resolve(library, "cairo_scale", table.scale) &&
+                              Resolve(library, "cairo_destroy", table.destroyContext) &&
+                              Resolve(library, "cairo_surface_finish", table.finishSurface) &&
+                              Resolve(library, "cairo_surface_destroy", table.destroySurface) &&
+                              Resolve(library, "g_object_unref", table.unref) &&
+                              Resolve(library, "g_error_free", table.freeError);
+        return complete ? &table : nullptr;
+    }();
+    return api;
+}
 
 // The parsed drawing of the last path. Redrawing the same file at another zoom only rasterises.
 struct DrawingCache {
@@ -24,7 +78,7 @@ struct DrawingCache {
     int parsed = 0;
 
     void Forget() {
-        if (handle) g_object_unref(handle);
+        if (handle) Rsvg()->unref(handle);
         handle = nullptr;
         path.clear();
     }
@@ -39,19 +93,19 @@ constexpr double kDotsPerInch = 96.0;
 
 // The drawing's own size: its width and height in pixels, else its view box, else the extent of what
 // it draws.
-bool DrawingSize(RsvgHandle* handle, double& width, double& height) {
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, &width, &height) && width > 0 && height > 0) return true;
+bool DrawingSize(const RsvgApi& rsvg, RsvgHandle* handle, double& width, double& height) {
+    if (rsvg.intrinsicSizeInPixels(handle, &width, &height) && width > 0 && height > 0) return true;
     gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
     RsvgLength w{}, h{};
     RsvgRectangle viewBox{};
-    rsvg_handle_get_intrinsic_dimensions(handle, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &viewBox);
+    rsvg.intrinsicDimensions(handle, &hasWidth, &w, &hasHeight, &h, &hasViewBox, &viewBox);
     if (hasViewBox && viewBox.width > 0 && viewBox.height > 0) {
         width = viewBox.width;
         height = viewBox.height;
         return true;
     }
     RsvgRectangle ink{}, logical{};
-    if (rsvg_handle_get_geometry_for_element(handle, nullptr, &ink, &logical, nullptr) && logical.width > 0 &&
+    if (rsvg.geometryForElement(handle, nullptr, &ink, &logical, nullptr) && logical.width > 0 &&
         logical.height > 0) {
         width = logical.x + logical.width;
         height = logical.y + logical.height;
@@ -63,6 +117,8 @@ bool DrawingSize(RsvgHandle* handle, double& width, double& height) {
 // Parses (unless the path is the cached one) and rasterises onto white. `parse` makes a new handle.
 PixelImage Rasterise(const std::string& path, const std::function<RsvgHandle*()>& parse, int targetWidth,
                      int targetHeight) {
+    const RsvgApi* rsvg = Rsvg();
+    if (!rsvg) return {};
     DrawingCache& cache = Cache();
     std::lock_guard guard(cache.lock);
     // Paths are compared exactly: on Linux two spellings that differ in case are two files.
@@ -71,10 +127,10 @@ PixelImage Rasterise(const std::string& path, const std::function<RsvgHandle*()>
         RsvgHandle* handle = parse();
         if (!handle) return {};
         ++cache.parsed;
-        rsvg_handle_set_dpi(handle, kDotsPerInch);
+        rsvg->setDpi(handle, kDotsPerInch);
         double width = 0, height = 0;
-        if (!DrawingSize(handle, width, height)) {
-            g_object_unref(handle);
+        if (!DrawingSize(*rsvg, handle, width, height)) {
+            rsvg->unref(handle);
             return {};
         }
         cache.handle = handle;
@@ -100,18 +156,18 @@ PixelImage Rasterise(const std::string& path, const std::function<RsvgHandle*()>
     // Opaque white under the drawing: with every pixel opaque, cairo's premultiplied ARGB32 is the
     // viewer's blue, green, red, alpha as it stands.
     std::memset(image.pixels, 0xFF, image.PixelCount() * 4);
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
+    cairo_surface_t* surface = rsvg->imageSurfaceForData(
         reinterpret_cast<unsigned char*>(image.pixels), CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4);
-    cairo_t* cr = cairo_create(surface);
+    cairo_t* cr = rsvg->createContext(surface);
     const double scale = outWidth / drawingWidth;
-    cairo_scale(cr, scale, scale);
+    rsvg->scale(cr, scale, scale);
     const RsvgRectangle viewport{0, 0, drawingWidth, drawingHeight};
     GError* error = nullptr;
-    const bool drawn = rsvg_handle_render_document(cache.handle, cr, &viewport, &error);
-    if (error) g_error_free(error);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
+    const bool drawn = rsvg->renderDocument(cache.handle, cr, &viewport, &error);
+    if (error) rsvg->freeError(error);
+    rsvg->destroyContext(cr);
+    rsvg->finishSurface(surface);
+    rsvg->destroySurface(surface);
     if (!drawn) {
         FreeImage(image);
         cache.Forget();
@@ -120,10 +176,12 @@ PixelImage Rasterise(const std::string& path, const std::function<RsvgHandle*()>
     return image;
 }
 
+// Called only once Rasterise has found the library.
 RsvgHandle* ParseData(const std::uint8_t* data, std::size_t size) {
+    const RsvgApi& rsvg = *Rsvg();
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(data, size, &error);
-    if (error) g_error_free(error);
+    RsvgHandle* handle = rsvg.newFromData(data, size, &error);
+    if (error) rsvg.freeError(error);
     return handle;
 }
 
@@ -180,6 +238,8 @@ PixelImage RenderSvgData(const std::string& cacheKey, const std::uint8_t* data, 
                          int targetHeight) {
     return Rasterise(cacheKey, [&]() { return ParseData(data, size); }, targetWidth, targetHeight);
 }
+
+bool OpenSvgLibrary() { return Rsvg() != nullptr; }
 
 int SvgDrawingsParsed() {
     std::lock_guard guard(Cache().lock);

@@ -24,6 +24,10 @@ inline constexpr std::uint32_t kMaxSvgzBytes = 0x1FFFFFF;
 [[nodiscard]] PixelImage RenderSvgData(const std::string& cacheKey, const std::uint8_t* data, std::size_t size,
                                        int targetWidth, int targetHeight);
 
+// Opens the drawing library ahead of the first drawing (a process that forks decoders does it once
+// for them all); false when it is not installed.
+bool OpenSvgLibrary();
+
 // How many drawings were parsed so far (the cache's effect is visible through it).
 [[nodiscard]] int SvgDrawingsParsed();
 

@@ -3,6 +3,7 @@
 #include "JoystickDevice.h"
 
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <mutex>
@@ -31,6 +32,78 @@ constexpr std::pair<SDL_GameControllerButton, std::uint16_t> kPadBits[] = {
 
 constexpr int kPadSlots = 4;  // pads are looked for among the first four devices
 
+// SDL (with the audio, video and input stacks it links) is opened when the viewer first looks for a
+// device, on the joystick thread, so that starting the program and its window-less modes never pay
+// for it.
+struct SdlApi {
+    decltype(&::SDL_SetHint) setHint = nullptr;
+    decltype(&::SDL_InitSubSystem) initSubSystem = nullptr;
+    decltype(&::SDL_QuitSubSystem) quitSubSystem = nullptr;
+    decltype(&::SDL_WasInit) wasInit = nullptr;
+    decltype(&::SDL_Quit) quit = nullptr;
+    decltype(&::SDL_TLSCleanup) tlsCleanup = nullptr;
+    decltype(&::SDL_NumJoysticks) numJoysticks = nullptr;
+    decltype(&::SDL_IsGameController) isGameController = nullptr;
+    decltype(&::SDL_GameControllerEventState) gameControllerEventState = nullptr;
+    decltype(&::SDL_GameControllerOpen) gameControllerOpen = nullptr;
+    decltype(&::SDL_GameControllerClose) gameControllerClose = nullptr;
+    decltype(&::SDL_GameControllerUpdate) gameControllerUpdate = nullptr;
+    decltype(&::SDL_GameControllerGetAttached) gameControllerGetAttached = nullptr;
+    decltype(&::SDL_GameControllerGetButton) gameControllerGetButton = nullptr;
+    decltype(&::SDL_GameControllerGetAxis) gameControllerGetAxis = nullptr;
+    decltype(&::SDL_JoystickEventState) joystickEventState = nullptr;
+    decltype(&::SDL_JoystickOpen) joystickOpen = nullptr;
+    decltype(&::SDL_JoystickClose) joystickClose = nullptr;
+    decltype(&::SDL_JoystickUpdate) joystickUpdate = nullptr;
+    decltype(&::SDL_JoystickGetAttached) joystickGetAttached = nullptr;
+    decltype(&::SDL_JoystickNumButtons) joystickNumButtons = nullptr;
+    decltype(&::SDL_JoystickGetButton) joystickGetButton = nullptr;
+    decltype(&::SDL_JoystickNumAxes) joystickNumAxes = nullptr;
+    decltype(&::SDL_JoystickGetAxis) joystickGetAxis = nullptr;
+};
+
+template <typename F>
+bool Resolve(void* library, const char* name, F& function) {
+    function = reinterpret_cast<F>(dlsym(library, name));
+    return function != nullptr;
+}
+
+// Null when SDL is not installed: then no device ever reads, as in a build without SDL. The library
+// stays loaded for the rest of the run.
+const SdlApi* Sdl() {
+    static const SdlApi* const api = []() -> const SdlApi* {
+        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return nullptr;
+        static SdlApi table;
+        const bool complete =
+            Resolve(library, "SDL_SetHint", table.setHint) &&
+            Resolve(library, "SDL_InitSubSystem", table.initSubSystem) &&
+            Resolve(library, "SDL_QuitSubSystem", table.quitSubSystem) &&
+            Resolve(library, "SDL_WasInit", table.wasInit) && Resolve(library, "SDL_Quit", table.quit) &&
+            Resolve(library, "SDL_TLSCleanup", table.tlsCleanup) &&
+            Resolve(library, "SDL_NumJoysticks", table.numJoysticks) &&
+            Resolve(library, "SDL_IsGameController", table.isGameController) &&
+            Resolve(library, "SDL_GameControllerEventState", table.gameControllerEventState) &&
+            Resolve(library, "SDL_GameControllerOpen", table.gameControllerOpen) &&
+            Resolve(library, "SDL_GameControllerClose", table.gameControllerClose) &&
+            Resolve(library, "SDL_GameControllerUpdate", table.gameControllerUpdate) &&
+            Resolve(library, "SDL_GameControllerGetAttached", table.gameControllerGetAttached) &&
+            Resolve(library, "SDL_GameControllerGetButton", table.gameControllerGetButton) &&
+            Resolve(library, "SDL_GameControllerGetAxis", table.gameControllerGetAxis) &&
+            Resolve(library, "SDL_JoystickEventState", table.joystickEventState) &&
+            Resolve(library, "SDL_JoystickOpen", table.joystickOpen) &&
+            Resolve(library, "SDL_JoystickClose", table.joystickClose) &&
+            Resolve(library, "SDL_JoystickUpdate", table.joystickUpdate) &&
+            Resolve(library, "SDL_JoystickGetAttached", table.joystickGetAttached) &&
+            Resolve(library, "SDL_JoystickNumButtons", table.joystickNumButtons) &&
+            Resolve(library, "SDL_JoystickGetButton", table.joystickGetButton) &&
+            Resolve(library, "SDL_JoystickNumAxes", table.joystickNumAxes) &&
+            Resolve(library, "SDL_JoystickGetAxis", table.joystickGetAxis);
+        return complete ? &table : nullptr;
+    }();
+    return api;
+}
+
 // Starting and ending SDL's subsystems is not safe from two threads at once (two windows, each with
 // its thread, exist for a moment when one replaces the other); everything else SDL locks itself.
 std::mutex& SdlStartStopLock() {
@@ -42,32 +115,37 @@ std::mutex& SdlStartStopLock() {
 // other parts of the process may use it at the same time.
 class SdlSession {
 public:
-    SdlSession() {
+    SdlSession() : sdl_(Sdl()) {
+        if (!sdl_) return;
         std::lock_guard guard(SdlStartStopLock());
         // Without this SDL installs handlers for SIGINT and SIGTERM, and the viewer would no longer
         // end on Ctrl+C or kill.
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-        ready_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        sdl_->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+        ready_ = sdl_->initSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
         if (ready_) {
             // The thread polls; nobody drains SDL's event queue, so nothing may be queued there.
-            SDL_JoystickEventState(SDL_IGNORE);
-            SDL_GameControllerEventState(SDL_IGNORE);
+            sdl_->joystickEventState(SDL_IGNORE);
+            sdl_->gameControllerEventState(SDL_IGNORE);
         }
     }
     ~SdlSession() {
+        if (!sdl_) return;
         std::lock_guard guard(SdlStartStopLock());
-        if (ready_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        if (ready_) sdl_->quitSubSystem(SDL_INIT_GAMECONTROLLER);
         // The session ends on the thread that used it: SDL keeps per-thread data (its error text)
         // that nothing else frees when the thread ends.
-        SDL_TLSCleanup();
+        sdl_->tlsCleanup();
         // The last user also frees SDL's own tables (hints, controller mappings), which only SDL_Quit does.
-        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+        if (sdl_->wasInit(SDL_INIT_EVERYTHING) == 0) sdl_->quit();
     }
     SdlSession(const SdlSession&) = delete;
     SdlSession& operator=(const SdlSession&) = delete;
     [[nodiscard]] bool Ready() const { return ready_; }
+    // Only while Ready().
+    [[nodiscard]] const SdlApi& Api() const { return *sdl_; }
 
 private:
+    const SdlApi* sdl_;
     bool ready_ = false;
 };
 
@@ -80,30 +158,31 @@ public:
     JoystickKind Kind() const override { return JoystickKind::Pad; }
 
     std::optional<ControllerReading> Read() override {
-        SDL_GameControllerUpdate();
+        const SdlApi& sdl = session_->Api();
+        sdl.gameControllerUpdate();
         // An unplugged pad is looked for again at the same device index, never replaced by another kind.
-        if (!controller_ || !SDL_GameControllerGetAttached(controller_)) {
+        if (!controller_ || !sdl.gameControllerGetAttached(controller_)) {
             Close();
-            if (index_ < SDL_NumJoysticks() && SDL_IsGameController(index_))
-                controller_ = SDL_GameControllerOpen(index_);
+            if (index_ < sdl.numJoysticks() && sdl.isGameController(index_))
+                controller_ = sdl.gameControllerOpen(index_);
             if (!controller_) return std::nullopt;
-            SDL_GameControllerUpdate();
+            sdl.gameControllerUpdate();
         }
         ControllerReading reading;
         for (const auto& [button, bit] : kPadBits)
-            if (SDL_GameControllerGetButton(controller_, button)) reading.buttons |= bit;
-        reading.leftX = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
-        reading.rightX = SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTX);
+            if (sdl.gameControllerGetButton(controller_, button)) reading.buttons |= bit;
+        reading.leftX = sdl.gameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTX);
+        reading.rightX = sdl.gameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTX);
         // SDL's vertical axes grow downwards; up is positive here.
-        reading.leftY = -static_cast<int>(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
+        reading.leftY = -static_cast<int>(sdl.gameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_LEFTY));
         reading.rightY =
-            -static_cast<int>(SDL_GameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTY));
+            -static_cast<int>(sdl.gameControllerGetAxis(controller_, SDL_CONTROLLER_AXIS_RIGHTY));
         return reading;
     }
 
 private:
     void Close() {
-        if (controller_) SDL_GameControllerClose(controller_);
+        if (controller_) session_->Api().gameControllerClose(controller_);
         controller_ = nullptr;
     }
 
@@ -122,27 +201,28 @@ public:
 
     std::optional<ControllerReading> Read() override {
         if (!session_->Ready()) return std::nullopt;
-        SDL_JoystickUpdate();
-        if (!joystick_ || !SDL_JoystickGetAttached(joystick_)) {
+        const SdlApi& sdl = session_->Api();
+        sdl.joystickUpdate();
+        if (!joystick_ || !sdl.joystickGetAttached(joystick_)) {
             Close();
-            if (index_ < SDL_NumJoysticks()) joystick_ = SDL_JoystickOpen(index_);
+            if (index_ < sdl.numJoysticks()) joystick_ = sdl.joystickOpen(index_);
             if (!joystick_) return std::nullopt;
-            SDL_JoystickUpdate();
+            sdl.joystickUpdate();
         }
         ControllerReading reading;
-        const int buttons = std::min(SDL_JoystickNumButtons(joystick_), kJoystickButtonCount);
+        const int buttons = std::min(sdl.joystickNumButtons(joystick_), kJoystickButtonCount);
         for (int b = 0; b < buttons; ++b)
-            if (SDL_JoystickGetButton(joystick_, b)) reading.buttons |= static_cast<std::uint16_t>(1u << b);
+            if (sdl.joystickGetButton(joystick_, b)) reading.buttons |= static_cast<std::uint16_t>(1u << b);
         // Axes run -32768 .. 32767 with left and up negative: shifted, they are positions 0 .. 0xFFFF.
-        const int axes = SDL_JoystickNumAxes(joystick_);
-        if (axes > 0) reading.x = SDL_JoystickGetAxis(joystick_, 0) + 0x8000;
-        if (axes > 1) reading.y = SDL_JoystickGetAxis(joystick_, 1) + 0x8000;
+        const int axes = sdl.joystickNumAxes(joystick_);
+        if (axes > 0) reading.x = sdl.joystickGetAxis(joystick_, 0) + 0x8000;
+        if (axes > 1) reading.y = sdl.joystickGetAxis(joystick_, 1) + 0x8000;
         return reading;
     }
 
 private:
     void Close() {
-        if (joystick_) SDL_JoystickClose(joystick_);
+        if (joystick_) session_->Api().joystickClose(joystick_);
         joystick_ = nullptr;
     }
 
@@ -156,10 +236,11 @@ private:
 std::unique_ptr<JoystickDevice> OpenJoystickDevice(int classicIndex) {
     auto session = std::make_unique<SdlSession>();
     if (session->Ready()) {
-        const int devices = std::min(SDL_NumJoysticks(), kPadSlots);
+        const SdlApi& sdl = session->Api();
+        const int devices = std::min(sdl.numJoysticks(), kPadSlots);
         for (int index = 0; index < devices; ++index) {
-            if (!SDL_IsGameController(index)) continue;
-            if (SDL_GameController* controller = SDL_GameControllerOpen(index))
+            if (!sdl.isGameController(index)) continue;
+            if (SDL_GameController* controller = sdl.gameControllerOpen(index))
                 return std::make_unique<SdlPad>(std::move(session), index, controller);
         }
     }

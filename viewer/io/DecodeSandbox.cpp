@@ -133,6 +133,8 @@ bool InstallSystemCallFilter(const SandboxRules& rules) {
                    SCMP_SYS(readlink), SCMP_SYS(readlinkat), SCMP_SYS(getdents64), SCMP_SYS(close),
                    SCMP_SYS(close_range), SCMP_SYS(dup), SCMP_SYS(fcntl), SCMP_SYS(fadvise64),
                    SCMP_SYS(getcwd)});
+    // Libraries opened in the worker ask what a file system is as they load (libselinux's does).
+    Allow(filter, {SCMP_SYS(statfs), SCMP_SYS(fstatfs)});
     Allow(filter, {SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect), SCMP_SYS(madvise),
                    SCMP_SYS(brk), SCMP_SYS(mincore), SCMP_SYS(membarrier), SCMP_SYS(memfd_create),
                    SCMP_SYS(ftruncate)});

@@ -8,6 +8,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +24,7 @@ struct Hello {
 };
 
 constexpr int kNoPidfd = -1;
+constexpr int kWaitForPidfd = 3;  // waitid's P_PIDFD (Linux 5.4), which older C library headers lack
 constexpr auto kStartDeadline = std::chrono::seconds(10);
 
 int OpenPidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
@@ -101,11 +103,16 @@ public:
         return StartLocked(main, warmUp);
     }
 
+    void ForkDirectly() {
+        std::lock_guard guard(lock_);
+        direct_ = true;
+    }
+
     std::unique_ptr<DecodeWorker> Take(WorkerMain main) {
         // The worker started ahead may have died meanwhile (or the zygote with it): then once more
         // with a new one.
         for (int attempt = 0; attempt < 2; ++attempt) {
-            const int channel = TakeChannel(main);
+            const int channel = Direct() ? ForkWorker(main) : TakeChannel(main);
             if (channel < 0) continue;
             if (auto worker = Greet(channel)) return worker;
         }
@@ -113,6 +120,31 @@ public:
     }
 
 private:
+    bool Direct() {
+        std::lock_guard guard(lock_);
+        return direct_;
+    }
+
+    // A worker forked from the program itself; the channel to it, or -1.
+    static int ForkWorker(WorkerMain main) {
+        int ends[2];
+        if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) return -1;
+        const pid_t pid = fork();
+        if (pid < 0) {
+            close(ends[0]);
+            close(ends[1]);
+            return -1;
+        }
+        if (pid == 0) {
+            close(ends[0]);
+            const int fixed = dup2(ends[1], 3) == 3 ? 3 : ends[1];
+            CloseInheritedFds(fixed);
+            RunWorker(fixed, main);
+        }
+        close(ends[1]);
+        return ends[0];
+    }
+
     int TakeChannel(WorkerMain main) {
         std::lock_guard guard(lock_);
         if (!StartLocked(main, nullptr)) return -1;
@@ -177,6 +209,7 @@ private:
     std::mutex lock_;
     int control_ = -1;
     int spare_ = -1;
+    bool direct_ = false;
 };
 
 Zygote& TheZygote() {
@@ -189,7 +222,13 @@ Zygote& TheZygote() {
 DecodeWorker::~DecodeWorker() {
     Kill();
     if (channel_ >= 0) close(channel_);
-    if (pidfd_ >= 0) close(pidfd_);
+    if (pidfd_ >= 0) {
+        // A worker forked by this program (not by the zygote) is its child: reaped here if it has
+        // ended, without waiting for one that has not (the program's end reaps that).
+        siginfo_t info{};
+        (void)syscall(SYS_waitid, kWaitForPidfd, pidfd_, &info, WEXITED | WNOHANG, nullptr);
+        close(pidfd_);
+    }
 }
 
 void DecodeWorker::Kill() {
@@ -197,6 +236,8 @@ void DecodeWorker::Kill() {
 }
 
 bool StartDecodeWorkers(WorkerMain main, WarmUp warmUp) { return TheZygote().Start(main, warmUp); }
+
+void ForkDecodeWorkersDirectly() { TheZygote().ForkDirectly(); }
 
 std::unique_ptr<DecodeWorker> TakeDecodeWorker(WorkerMain main) { return TheZygote().Take(main); }
 

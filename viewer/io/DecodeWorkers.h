@@ -23,6 +23,11 @@ using WarmUp = void (*)();
 // False when it cannot start.
 bool StartDecodeWorkers(WorkerMain main, WarmUp warmUp = nullptr);
 
+// For a program that decodes a file or two and has no threads of its own when it does (the window-less
+// modes): each worker is forked straight from the program, with no zygote and no worker started
+// ahead, which would only cost a process start of their own.
+void ForkDecodeWorkersDirectly();
+
 // A worker process waiting for its request, with the channel to it. Ending the handle ends the
 // worker (it is killed if it has not ended by itself).
 class DecodeWorker {

@@ -471,8 +471,12 @@ int DecodeTimeLimitSeconds() {
 }
 
 void StartDecodeWorkersEarly() {
-    // The zygote loads the plug-ins (and FreeImage, the video module) once, in its first pause.
-    (void)StartDecodeWorkers(&ServeDecodeRequest, [] { (void)TheFormatFilters(); });
+    // The zygote loads the plug-ins (and FreeImage, the video module, the drawing library) once, in
+    // its first pause.
+    (void)StartDecodeWorkers(&ServeDecodeRequest, [] {
+        (void)TheFormatFilters();
+        (void)OpenSvgLibrary();
+    });
 }
 
 void ServeDecodeRequest(int channel) {
