@@ -4,8 +4,11 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <utility>
 
 #include "DecodeSandbox.h"
+#include "RemoteDecode.h"
 #include "ImageLoader.h"
 #include "SandboxTestSupport.h"
 #include "SettingsStore.h"
@@ -120,6 +123,51 @@ TEST(DecodeWorker, StillDecodeBringsItsFactsAndCanBeCancelled) {
     const std::atomic<bool> cancelled{true};
     StillImage none;
     EXPECT_EQ(DecodeStillFile(path, none, &cancelled), StillOutcome::Cancelled);
+}
+
+// The decode sent ahead for the file named on the command line serves only that file at that zoom,
+// whatever the path's spelling; any other request gets its own decode, never the other file's image.
+TEST(DecodeWorker, ADecodeSentAheadServesOnlyItsOwnFile) {
+    test::TempDir dir;
+    const std::string first = dir.File("first.png");
+    const std::string second = dir.File("second.png");
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-size", "7x5", "xc:red", first}), 0);
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-size", "3x9", "xc:blue", second}), 0);
+    const auto view = [](const std::string& path, double zoom) {
+        bool systemBitmap = false;
+        ViewLoadResult result = DecodeViewFileInWorker(path, zoom, systemBitmap);
+        const std::pair<int, int> size{result.decoded.image.width, result.decoded.image.height};
+        FreeImage(result.decoded.image);
+        return size;
+    };
+    const std::pair<int, int> firstSize{7, 5}, secondSize{3, 9};
+    struct Case {
+        const char* what;
+        std::string ahead;
+        double aheadZoom;
+        std::string asked;
+        double askedZoom;
+        std::pair<int, int> expected;
+    };
+    const std::string respelled = dir.File(".") + "/first.png";
+    const Case cases[] = {
+        {"the same file, spelled otherwise", respelled, 1.0, first, 1.0, firstSize},
+        {"another file", first, 1.0, second, 1.0, secondSize},
+        {"the same file at another zoom", first, 1.0, first, 0.5, firstSize},
+        {"a file replaced since", second, 1.0, second, 1.0, firstSize},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StartViewDecodeAhead(c.ahead, c.aheadZoom);
+        if (std::string(c.what) == "a file replaced since") {
+            // A new file renamed over the old, as editors and downloads replace files.
+            std::filesystem::copy_file(first, dir.File("replacement.png"));
+            std::filesystem::rename(dir.File("replacement.png"), c.asked);
+        }
+        EXPECT_EQ(view(c.asked, c.askedZoom), c.expected);
+        // Whatever was sent ahead is spent: the next request decodes for itself.
+        EXPECT_EQ(view(first, 1.0), firstSize);
+    }
 }
 
 TEST(DecodeSandbox, SaysWhichProtectionsThisMachineOffers) {

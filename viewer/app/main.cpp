@@ -10,6 +10,7 @@
 #include "RemoteDecode.h"
 #include "ScreenProfile.h"
 #include "ThreadPriority.h"
+#include "ViewerState.h"
 #include "WindowlessModes.h"
 
 #include <QApplication>
@@ -101,6 +102,8 @@ int main(int argc, char* argv[]) {
 
     // The decode workers come from a process forked now, while this one has no threads yet.
     StartDecodeWorkersEarly();
+    // The named file decodes in a worker while Qt starts and the window is made.
+    if (!line.inputPath.empty()) StartViewDecodeAhead(StripQuotes(line.inputPath), TheViewerState().zoom);
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brivel"));
     QApplication::setApplicationName(QStringLiteral("Brivel Viewer"));

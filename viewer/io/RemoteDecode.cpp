@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -87,6 +89,34 @@ public:
 private:
     std::unique_ptr<DecodeWorker> worker_;
 };
+
+// A view decode sent before anyone asked for it (the file named on the command line).
+struct DecodeAhead {
+    std::mutex lock;
+    // The file by identity: the view asks for it under its absolute path, the command line may not.
+    dev_t device = 0;
+    ino_t inode = 0;
+    double zoom = 0;
+    std::optional<Conversation> conversation;
+};
+
+DecodeAhead& TheDecodeAhead() {
+    static DecodeAhead ahead;
+    return ahead;
+}
+
+// The conversation sent ahead for this very request, if there is one; any other is ended.
+std::optional<Conversation> TakeDecodeAhead(const std::string& path, double zoom) {
+    DecodeAhead& ahead = TheDecodeAhead();
+    std::lock_guard guard(ahead.lock);
+    std::optional<Conversation> taken = std::exchange(ahead.conversation, std::nullopt);
+    if (!taken) return taken;
+    struct stat info {};
+    const bool same = stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == ahead.device &&
+                      info.st_ino == ahead.inode && ahead.zoom == zoom;
+    if (!same) taken.reset();
+    return taken;
+}
 
 // The profile and the delay table that come in the answer's second memory file.
 struct Extras {
@@ -517,12 +547,13 @@ DecodedImage LoadImageFileInWorker(const std::string& path) {
 ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool& systemBitmapShown) {
     systemBitmapShown = false;
     ViewLoadResult result;
-    Conversation conversation;
+    std::optional<Conversation> ahead = TakeDecodeAhead(path, zoom);
+    Conversation conversation = ahead ? std::move(*ahead) : Conversation{};
     Request request;
     request.job = Job::ViewFile;
     request.zoom = zoom;
     Reply reply;
-    if (!conversation.Begin(path, request)) {
+    if (!ahead && !conversation.Begin(path, request)) {
         // Nothing to hand a worker (a missing or unreadable file): the type code says so, as before.
         std::int64_t size = 0;
         result.code = DetectFileType(path, &size);
@@ -550,6 +581,22 @@ ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool
         systemBitmapShown = true;
     }
     return result;
+}
+
+void StartViewDecodeAhead(const std::string& path, double zoom) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return;
+    Conversation conversation;
+    Request request;
+    request.job = Job::ViewFile;
+    request.zoom = zoom;
+    if (!conversation.Begin(path, request)) return;
+    DecodeAhead& ahead = TheDecodeAhead();
+    std::lock_guard guard(ahead.lock);
+    ahead.device = info.st_dev;
+    ahead.inode = info.st_ino;
+    ahead.zoom = zoom;
+    ahead.conversation = std::move(conversation);
 }
 
 StillOutcome DecodeStillFileInWorker(const std::string& path, StillImage& image, const std::atomic<bool>* cancel) {

@@ -22,6 +22,11 @@ namespace brivel {
 // A drawing (SVG, SVGZ) rendered at a size; 0 x 0 is its own size.
 [[nodiscard]] PixelImage RenderDrawingInWorker(const std::string& path, int width, int height);
 
+// Sends the view's decode of `path` at `zoom` to a worker now, before the window exists, so that the
+// decode runs while the window is being made. The next DecodeViewFileInWorker takes the answer when it
+// asks for the same file at the same zoom, and ends the worker otherwise. Only for a regular file.
+void StartViewDecodeAhead(const std::string& path, double zoom);
+
 // What a worker runs: reads one request from `channel`, walls itself in, decodes and answers.
 void ServeDecodeRequest(int channel);
 
