@@ -6,6 +6,8 @@
 #include "RegularFile.h"
 
 #include <QProcess>
+
+#include <cctype>
 #include <QStandardPaths>
 #include <QString>
 #include <QStringList>
@@ -41,8 +43,23 @@ std::string AvifDecoderPath() {
 
 bool IsAvifDecoderAvailable() { return !AvifDecoderPath().empty(); }
 
+namespace {
+bool g_mayStartDecoder = true;  // set once, before any decode of the process
+}  // namespace
+
+void GiveUpStartingAvifDecoder() { g_mayStartDecoder = false; }
+
+bool IsNamedAvif(const std::string& path) {
+    const auto dot = path.rfind('.');
+    const auto slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return false;
+    std::string extension = path.substr(dot);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".avif";
+}
+
 DecodedImage LoadAvif(const std::string& path) {
-    if (!IsRegularFile(path)) return {};
+    if (!g_mayStartDecoder || !IsRegularFile(path)) return {};
     const std::string decoder = AvifDecoderPath();
     if (decoder.empty()) return {};
 

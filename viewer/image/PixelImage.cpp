@@ -37,10 +37,13 @@ Pixel* AllocatePixels(int width, int height) {
     std::size_t bytes = 0;
     if (!PixelSizeFits(width, height, &bytes)) return nullptr;
     if (SharedPixelBlocksInUse()) return AllocateSharedPixels(bytes);
+    return static_cast<Pixel*>(AllocateLocalBlock(bytes));
+}
+
+void* AllocateLocalBlock(std::size_t bytes) {
     void* block = std::malloc(bytes);
-    if (!block) return nullptr;
-    AdviseHugePages(block, bytes);
-    return static_cast<Pixel*>(block);
+    if (block) AdviseHugePages(block, bytes);
+    return block;
 }
 
 Pixel* AllocateZeroedPixels(int width, int height) {

@@ -37,6 +37,9 @@ inline constexpr std::size_t kMaxPixelBytes = 0x7FFFFFFF;
 // runs out. Large blocks are advised to use huge pages: the first touch of fresh 4 KiB pages of a
 // 100 MB block costs more than decoding a photo into it.
 [[nodiscard]] Pixel* AllocatePixels(int width, int height);
+// A block of `bytes` in this process (never a shared one), advised to use huge pages like a large
+// pixel block; for other large images such as the display's. Freed with std::free; null on failure.
+[[nodiscard]] void* AllocateLocalBlock(std::size_t bytes);
 // As AllocatePixels, with every byte 0.
 [[nodiscard]] Pixel* AllocateZeroedPixels(int width, int height);
 // A new image of the given size (null pixels on failure), uninitialised.

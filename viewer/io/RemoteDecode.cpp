@@ -1,5 +1,6 @@
 #include "RemoteDecode.h"
 
+#include "AvifDecoder.h"
 #include "DecodeProtocol.h"
 #include "DecodeSandbox.h"
 #include "DecodeWorkers.h"
@@ -515,6 +516,7 @@ void ServeDecodeRequest(int channel) {
     if (ReceiveMessageWaiting(channel, &request, sizeof request, fds, 1) != ReceiveOutcome::Received) return;
     if (request.magic != kMagic || request.pathBytes == 0 || request.pathBytes >= kMaxPathBytes) return;
     const std::string path(request.path, request.pathBytes);
+    GiveUpStartingAvifDecoder();  // the filter ends a worker that starts a program
     const std::vector<std::string> folders = PrepareLibraries(request);
     (void)EnterDecodeSandbox(RulesFor(fds.At(0), channel, folders));
     UseSharedPixelBlocks();
@@ -539,9 +541,15 @@ DecodedImage LoadImageFileInWorker(const std::string& path) {
     Request request;
     request.job = Job::ImageFile;
     Reply reply;
-    if (!conversation.Begin(path, request) || !conversation.Await(reply)) return {};
-    Extras none;
-    return DecodedFrom(reply, nullptr, none);
+    if (!conversation.Begin(path, request)) return {};
+    DecodedImage decoded;
+    if (conversation.Await(reply)) {
+        Extras none;
+        decoded = DecodedFrom(reply, nullptr, none);
+    }
+    // avifdec is a program of its own, which no worker may start; it reads the file from here.
+    if (decoded.IsNull() && IsNamedAvif(path)) decoded = LoadAvif(path);
+    return decoded;
 }
 
 ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool& systemBitmapShown) {
@@ -564,6 +572,7 @@ ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool
         std::int64_t size = 0;
         result.code = DetectFileType(path, &size);
         result.fileSize = size;
+        if (IsNamedAvif(path)) result.decoded = LoadAvif(path);
         return result;
     }
     result.code = reply.answer.typeCode;
@@ -571,6 +580,7 @@ ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool
     Extras extras;
     if (!ReadExtras(reply.answer, reply.fds.At(1), extras)) extras = Extras{};
     result.decoded = DecodedFrom(reply, conversation.TakeWorker(), extras);
+    if (result.decoded.IsNull() && IsNamedAvif(path)) result.decoded = LoadAvif(path);
     result.exif = reply.answer.exif;
     result.profile = std::move(extras.profile);
     if (reply.answer.systemBitmap == 1 && !result.decoded.IsNull()) {

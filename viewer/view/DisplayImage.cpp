@@ -3,9 +3,25 @@
 #include "DisplayColours.h"
 #include "ZoomMath.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace brivel {
+namespace {
+
+// An RGB32 image in a block of our own: a display image of a photo is as large as the photo, and on
+// fresh 4 KiB pages its first write costs many times the copy itself.
+QImage NewDisplayImage(int width, int height) {
+    const std::size_t bytesPerLine = static_cast<std::size_t>(width) * 4;
+    void* block = AllocateLocalBlock(bytesPerLine * static_cast<std::size_t>(height));
+    if (!block) return {};
+    QImage image(static_cast<uchar*>(block), width, height, static_cast<qsizetype>(bytesPerLine),
+                 QImage::Format_RGB32, [](void* data) { std::free(data); }, block);
+    if (image.isNull()) std::free(block);
+    return image;
+}
+
+}  // namespace
 
 bool MakeDisplayImage(const PixelImage& pixels, QImage& display) {
     if (pixels.IsNull() || !PixelSizeFits(DisplayWidthFor(pixels.width), pixels.height)) {
@@ -17,7 +33,7 @@ bool MakeDisplayImage(const PixelImage& pixels, QImage& display) {
     // into: that would first copy all of it for nothing.
     if (display.width() != width || display.height() != pixels.height ||
         display.format() != QImage::Format_RGB32 || !display.isDetached()) {
-        display = QImage(width, pixels.height, QImage::Format_RGB32);
+        display = NewDisplayImage(width, pixels.height);
         if (display.isNull()) return false;
     }
     for (int y = 0; y < pixels.height; ++y) {
