@@ -1,6 +1,7 @@
 #include "SvgCodec.h"
 
 #include "FileBytes.h"
+#include "LibrarySymbols.h"
 
 #include <cairo.h>
 #include <librsvg/rsvg.h>
@@ -36,12 +37,6 @@ struct RsvgApi {
     decltype(&::g_error_free) freeError = nullptr;
 };
 
-template <typename F>
-bool Resolve(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // Null when librsvg is missing or lacks a function used here. The library stays loaded for the run.
 const RsvgApi* Rsvg() {
     static const RsvgApi* const api = []() -> const RsvgApi* {
@@ -49,21 +44,21 @@ const RsvgApi* Rsvg() {
         if (!library) return nullptr;
         static RsvgApi table;
         // cairo and GObject are librsvg's own dependencies: its handle finds their functions too.
-        const bool complete = Resolve(library, "rsvg_handle_new_from_data", table.newFromData) &&
-                              Resolve(library, "rsvg_handle_set_dpi", table.setDpi) &&
-                              Resolve(library, "rsvg_handle_get_intrinsic_size_in_pixels",
-                                      table.intrinsicSizeInPixels) &&
-                              Resolve(library, "rsvg_handle_get_intrinsic_dimensions", table.intrinsicDimensions) &&
-                              Resolve(library, "rsvg_handle_get_geometry_for_element", table.geometryForElement) &&
-                              Resolve(library, "rsvg_handle_render_document", table.renderDocument) &&
-                              Resolve(library, "cairo_image_surface_create_for_data", table.imageSurfaceForData) &&
-                              Resolve(library, "cairo_create", table.createContext) &&
-                              Resolve(library, "cairo_scale", table.scale) &&
-                              Resolve(library, "cairo_destroy", table.destroyContext) &&
-                              Resolve(library, "cairo_surface_finish", table.finishSurface) &&
-                              Resolve(library, "cairo_surface_destroy", table.destroySurface) &&
-                              Resolve(library, "g_object_unref", table.unref) &&
-                              Resolve(library, "g_error_free", table.freeError);
+        const bool complete =
+            ResolveSymbol(library, "rsvg_handle_new_from_data", table.newFromData) &&
+            ResolveSymbol(library, "rsvg_handle_set_dpi", table.setDpi) &&
+            ResolveSymbol(library, "rsvg_handle_get_intrinsic_size_in_pixels", table.intrinsicSizeInPixels) &&
+            ResolveSymbol(library, "rsvg_handle_get_intrinsic_dimensions", table.intrinsicDimensions) &&
+            ResolveSymbol(library, "rsvg_handle_get_geometry_for_element", table.geometryForElement) &&
+            ResolveSymbol(library, "rsvg_handle_render_document", table.renderDocument) &&
+            ResolveSymbol(library, "cairo_image_surface_create_for_data", table.imageSurfaceForData) &&
+            ResolveSymbol(library, "cairo_create", table.createContext) &&
+            ResolveSymbol(library, "cairo_scale", table.scale) &&
+            ResolveSymbol(library, "cairo_destroy", table.destroyContext) &&
+            ResolveSymbol(library, "cairo_surface_finish", table.finishSurface) &&
+            ResolveSymbol(library, "cairo_surface_destroy", table.destroySurface) &&
+            ResolveSymbol(library, "g_object_unref", table.unref) &&
+            ResolveSymbol(library, "g_error_free", table.freeError);
         return complete ? &table : nullptr;
     }();
     return api;
@@ -156,8 +151,9 @@ PixelImage Rasterise(const std::string& path, const std::function<RsvgHandle*()>
     // Opaque white under the drawing: with every pixel opaque, cairo's premultiplied ARGB32 is the
     // viewer's blue, green, red, alpha as it stands.
     std::memset(image.pixels, 0xFF, image.PixelCount() * 4);
-    cairo_surface_t* surface = rsvg->imageSurfaceForData(
-        reinterpret_cast<unsigned char*>(image.pixels), CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4);
+    cairo_surface_t* surface =
+        rsvg->imageSurfaceForData(reinterpret_cast<unsigned char*>(image.pixels), CAIRO_FORMAT_ARGB32,
+                                  image.width, image.height, image.width * 4);
     cairo_t* cr = rsvg->createContext(surface);
     const double scale = outWidth / drawingWidth;
     rsvg->scale(cr, scale, scale);

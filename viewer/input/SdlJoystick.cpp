@@ -1,6 +1,7 @@
 // Pads and joysticks through SDL2: a device SDL knows as a game controller is a pad, whose buttons are
 // assembled into the pad button word; anything else is read as a classic joystick.
 #include "JoystickDevice.h"
+#include "LibrarySymbols.h"
 
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
@@ -62,12 +63,6 @@ struct SdlApi {
     decltype(&::SDL_JoystickGetAxis) joystickGetAxis = nullptr;
 };
 
-template <typename F>
-bool Resolve(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 // Null when SDL is not installed: then no device ever reads, as in a build without SDL. The library
 // stays loaded for the rest of the run.
 const SdlApi* Sdl() {
@@ -76,29 +71,30 @@ const SdlApi* Sdl() {
         if (!library) return nullptr;
         static SdlApi table;
         const bool complete =
-            Resolve(library, "SDL_SetHint", table.setHint) &&
-            Resolve(library, "SDL_InitSubSystem", table.initSubSystem) &&
-            Resolve(library, "SDL_QuitSubSystem", table.quitSubSystem) &&
-            Resolve(library, "SDL_WasInit", table.wasInit) && Resolve(library, "SDL_Quit", table.quit) &&
-            Resolve(library, "SDL_TLSCleanup", table.tlsCleanup) &&
-            Resolve(library, "SDL_NumJoysticks", table.numJoysticks) &&
-            Resolve(library, "SDL_IsGameController", table.isGameController) &&
-            Resolve(library, "SDL_GameControllerEventState", table.gameControllerEventState) &&
-            Resolve(library, "SDL_GameControllerOpen", table.gameControllerOpen) &&
-            Resolve(library, "SDL_GameControllerClose", table.gameControllerClose) &&
-            Resolve(library, "SDL_GameControllerUpdate", table.gameControllerUpdate) &&
-            Resolve(library, "SDL_GameControllerGetAttached", table.gameControllerGetAttached) &&
-            Resolve(library, "SDL_GameControllerGetButton", table.gameControllerGetButton) &&
-            Resolve(library, "SDL_GameControllerGetAxis", table.gameControllerGetAxis) &&
-            Resolve(library, "SDL_JoystickEventState", table.joystickEventState) &&
-            Resolve(library, "SDL_JoystickOpen", table.joystickOpen) &&
-            Resolve(library, "SDL_JoystickClose", table.joystickClose) &&
-            Resolve(library, "SDL_JoystickUpdate", table.joystickUpdate) &&
-            Resolve(library, "SDL_JoystickGetAttached", table.joystickGetAttached) &&
-            Resolve(library, "SDL_JoystickNumButtons", table.joystickNumButtons) &&
-            Resolve(library, "SDL_JoystickGetButton", table.joystickGetButton) &&
-            Resolve(library, "SDL_JoystickNumAxes", table.joystickNumAxes) &&
-            Resolve(library, "SDL_JoystickGetAxis", table.joystickGetAxis);
+            ResolveSymbol(library, "SDL_SetHint", table.setHint) &&
+            ResolveSymbol(library, "SDL_InitSubSystem", table.initSubSystem) &&
+            ResolveSymbol(library, "SDL_QuitSubSystem", table.quitSubSystem) &&
+            ResolveSymbol(library, "SDL_WasInit", table.wasInit) &&
+            ResolveSymbol(library, "SDL_Quit", table.quit) &&
+            ResolveSymbol(library, "SDL_TLSCleanup", table.tlsCleanup) &&
+            ResolveSymbol(library, "SDL_NumJoysticks", table.numJoysticks) &&
+            ResolveSymbol(library, "SDL_IsGameController", table.isGameController) &&
+            ResolveSymbol(library, "SDL_GameControllerEventState", table.gameControllerEventState) &&
+            ResolveSymbol(library, "SDL_GameControllerOpen", table.gameControllerOpen) &&
+            ResolveSymbol(library, "SDL_GameControllerClose", table.gameControllerClose) &&
+            ResolveSymbol(library, "SDL_GameControllerUpdate", table.gameControllerUpdate) &&
+            ResolveSymbol(library, "SDL_GameControllerGetAttached", table.gameControllerGetAttached) &&
+            ResolveSymbol(library, "SDL_GameControllerGetButton", table.gameControllerGetButton) &&
+            ResolveSymbol(library, "SDL_GameControllerGetAxis", table.gameControllerGetAxis) &&
+            ResolveSymbol(library, "SDL_JoystickEventState", table.joystickEventState) &&
+            ResolveSymbol(library, "SDL_JoystickOpen", table.joystickOpen) &&
+            ResolveSymbol(library, "SDL_JoystickClose", table.joystickClose) &&
+            ResolveSymbol(library, "SDL_JoystickUpdate", table.joystickUpdate) &&
+            ResolveSymbol(library, "SDL_JoystickGetAttached", table.joystickGetAttached) &&
+            ResolveSymbol(library, "SDL_JoystickNumButtons", table.joystickNumButtons) &&
+            ResolveSymbol(library, "SDL_JoystickGetButton", table.joystickGetButton) &&
+            ResolveSymbol(library, "SDL_JoystickNumAxes", table.joystickNumAxes) &&
+            ResolveSymbol(library, "SDL_JoystickGetAxis", table.joystickGetAxis);
         return complete ? &table : nullptr;
     }();
     return api;

@@ -2,6 +2,7 @@
 
 #include "BmpHeader.h"
 #include "FdTransfer.h"
+#include "LibrarySymbols.h"
 #include "RegularFile.h"
 
 #include <dlfcn.h>
@@ -42,12 +43,6 @@ constexpr int kNoFormat = -1;
 // FreeImage reports problems through this handler; the viewer has its own fallbacks and messages.
 void IgnoreMessage(int, const char*) {}
 
-template <typename F>
-bool Resolve(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
-
 const FreeImageApi* SystemFreeImage() {
     static const FreeImageApi* const api = OpenFreeImageLibrary("libfreeimage.so.3");
     return api;
@@ -59,20 +54,20 @@ const FreeImageApi* OpenFreeImageLibrary(const char* libraryName) {
     void* library = dlopen(libraryName, RTLD_NOW | RTLD_LOCAL);
     if (!library) return nullptr;
     auto* api = new FreeImageApi{};
-    const bool complete = Resolve(library, "FreeImage_GetBits", api->GetBits) &&
-                          Resolve(library, "FreeImage_GetFIFFromFilename", api->GetFIFFromFilename) &&
-                          Resolve(library, "FreeImage_GetFileType", api->GetFileType) &&
-                          Resolve(library, "FreeImage_GetHeight", api->GetHeight) &&
-                          Resolve(library, "FreeImage_GetWidth", api->GetWidth) &&
-                          Resolve(library, "FreeImage_Load", api->Load) &&
-                          Resolve(library, "FreeImage_SetOutputMessage", api->SetOutputMessage) &&
-                          Resolve(library, "FreeImage_Unload", api->Unload) &&
-                          Resolve(library, "FreeImage_ConvertTo4Bits", api->ConvertTo4Bits) &&
-                          Resolve(library, "FreeImage_ConvertTo8Bits", api->ConvertTo8Bits) &&
-                          Resolve(library, "FreeImage_ConvertTo24Bits", api->ConvertTo24Bits) &&
-                          Resolve(library, "FreeImage_ConvertTo32Bits", api->ConvertTo32Bits) &&
-                          Resolve(library, "FreeImage_Save", api->Save) &&
-                          Resolve(library, "FreeImage_ConvertFromRawBits", api->ConvertFromRawBits);
+    const bool complete = ResolveSymbol(library, "FreeImage_GetBits", api->GetBits) &&
+                          ResolveSymbol(library, "FreeImage_GetFIFFromFilename", api->GetFIFFromFilename) &&
+                          ResolveSymbol(library, "FreeImage_GetFileType", api->GetFileType) &&
+                          ResolveSymbol(library, "FreeImage_GetHeight", api->GetHeight) &&
+                          ResolveSymbol(library, "FreeImage_GetWidth", api->GetWidth) &&
+                          ResolveSymbol(library, "FreeImage_Load", api->Load) &&
+                          ResolveSymbol(library, "FreeImage_SetOutputMessage", api->SetOutputMessage) &&
+                          ResolveSymbol(library, "FreeImage_Unload", api->Unload) &&
+                          ResolveSymbol(library, "FreeImage_ConvertTo4Bits", api->ConvertTo4Bits) &&
+                          ResolveSymbol(library, "FreeImage_ConvertTo8Bits", api->ConvertTo8Bits) &&
+                          ResolveSymbol(library, "FreeImage_ConvertTo24Bits", api->ConvertTo24Bits) &&
+                          ResolveSymbol(library, "FreeImage_ConvertTo32Bits", api->ConvertTo32Bits) &&
+                          ResolveSymbol(library, "FreeImage_Save", api->Save) &&
+                          ResolveSymbol(library, "FreeImage_ConvertFromRawBits", api->ConvertFromRawBits);
     if (!complete) {
         // The library stays loaded (it may have registered handlers); only the table goes.
         delete api;

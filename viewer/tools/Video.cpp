@@ -1,5 +1,6 @@
 #include "Video.h"
 
+#include "LibrarySymbols.h"
 #include "ProgramPath.h"
 #include "VideoFacts.h"
 
@@ -14,12 +15,6 @@
 
 namespace brivel {
 namespace {
-
-template <typename F>
-bool Resolve(void* library, const char* name, F& function) {
-    function = reinterpret_cast<F>(dlsym(library, name));
-    return function != nullptr;
-}
 
 // What an open context says about its stream.
 struct StreamFacts {
@@ -147,10 +142,12 @@ const VideoModule* BindVideoModule(const std::string& libraryPath) {
     void* library = dlopen(libraryPath.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!library) return nullptr;
     VideoModule module;
-    const bool complete =
-        Resolve(library, "AllocFFmpeg", module.alloc) && Resolve(library, "FreeFFmpeg", module.free) &&
-        Resolve(library, "OpenFFmpeg", module.open) && Resolve(library, "DecodeFFmpeg", module.decode) &&
-        Resolve(library, "SeekFFmpeg", module.seek) && Resolve(library, "CloseFFmpeg", module.close);
+    const bool complete = ResolveSymbol(library, "AllocFFmpeg", module.alloc) &&
+                          ResolveSymbol(library, "FreeFFmpeg", module.free) &&
+                          ResolveSymbol(library, "OpenFFmpeg", module.open) &&
+                          ResolveSymbol(library, "DecodeFFmpeg", module.decode) &&
+                          ResolveSymbol(library, "SeekFFmpeg", module.seek) &&
+                          ResolveSymbol(library, "CloseFFmpeg", module.close);
     if (!complete) {
         dlclose(library);
         return nullptr;
