@@ -35,6 +35,7 @@ void SignalPidfd(int pidfd, int signal) { syscall(SYS_pidfd_send_signal, pidfd, 
 // but its channel and standard error, says hello and runs.
 [[noreturn]] void RunWorker(int channel, WorkerMain main) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
+    prctl(PR_SET_NAME, "brivel-decode");  // forked from the program itself, it would keep its name
     signal(SIGCHLD, SIG_DFL);
     const int pidfd = OpenPidfd(getpid());
     Hello hello;
