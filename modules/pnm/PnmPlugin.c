@@ -9,6 +9,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #define EXPORT __attribute__((visibility("default")))
 
@@ -74,6 +75,18 @@ static int ReadSample(FILE* file, int binary, long maximum, long* sample) {
     return *sample <= maximum;
 }
 
+/* A header may promise far more samples than its file holds: the rest of the file must have room for
+ * them (one or two bytes each in the binary form; a digit and a separator each, but the last one's,
+ * in the text form) before the image is allocated. */
+static int FileCanHoldSamples(FILE* file, int binary, long maximum, unsigned long long samples) {
+    const long here = ftell(file);
+    struct stat info;
+    if (here < 0 || fstat(fileno(file), &info) != 0 || info.st_size < here) return 0;
+    const unsigned long long left = (unsigned long long)(info.st_size - here);
+    const unsigned long long needed = binary ? samples * (maximum < 256 ? 1u : 2u) : samples * 2u - 1u;
+    return left >= needed;
+}
+
 EXPORT void* bvLoadImage(const char* path, int* width, int* height) {
     FILE* file = fopen(path, "rb");
     if (!file) return NULL;
@@ -84,6 +97,8 @@ EXPORT void* bvLoadImage(const char* path, int* width, int* height) {
     const long w = ReadNumber(file), h = ReadNumber(file), maximum = ReadNumber(file);
     if (w < 1 || h < 1 || maximum < 1 || maximum > 65535) goto fail;
     if (w > PNM_MAX_BYTES / 4 / h) goto fail;
+    if (!FileCanHoldSamples(file, binary, maximum, (unsigned long long)w * (unsigned long long)h * PNM_CHANNELS))
+        goto fail;
     pixels = malloc((size_t)w * (size_t)h * 4);
     if (!pixels) goto fail;
     for (long i = 0; i < w * h; ++i) {

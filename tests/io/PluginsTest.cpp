@@ -95,6 +95,40 @@ TEST_F(Plugins, ExamplePluginRoundTripsThroughTheViewerCalls) {
     FreeImage(back);
 }
 
+// A header is believed only as far as its file has room for the samples it promises: files that hold
+// exactly enough load, one byte less is refused (before the image is allocated, so a header promising
+// gigabytes in a few bytes costs nothing).
+TEST_F(Plugins, AnymapSamplesMustFitInTheRestOfTheFile) {
+    TempDir dir;
+    Copy(ExamplePlugin("ppm.so"), dir.path(), "ppm.so");
+    FormatFilterTexts texts;
+    LoadPlugins(dir.path().string(), texts);
+    ASSERT_EQ(PluginCount(), 1);
+    struct Case {
+        const char* what;
+        std::string content;
+        bool loads;
+    };
+    const Case cases[] = {
+        {"binary, exactly", std::string("P6\n2 1\n255\n") + std::string(6, '\x40'), true},
+        {"binary, one byte short", std::string("P6\n2 1\n255\n") + std::string(5, '\x40'), false},
+        {"16-bit binary, exactly", std::string("P6\n2 1\n65535\n") + std::string(12, '\x40'), true},
+        {"16-bit binary, one byte short", std::string("P6\n2 1\n65535\n") + std::string(11, '\x40'), false},
+        {"text without a final separator", "P3\n1 1\n255\n1 2 3", true},
+        {"text with a final line break", "P3\n1 1\n255\n1 2 3\n", true},
+        {"text, a sample missing", "P3\n1 1\n255\n1 2", false},
+        {"a gigapixel promised in a few bytes", "P6\n20000 20000\n255\nabc", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.File("case.ppm");
+        test::WriteFile(path, c.content);
+        PixelImage image = LoadWithPlugin(path);
+        EXPECT_EQ(!image.IsNull(), c.loads);
+        FreeImage(image);
+    }
+}
+
 TEST_F(Plugins, FirstMatchDecidesLoadingWhileSavingTriesEach) {
     TempDir dir;
     // Listing order: "a.so" (claims PPM, exports no functions) before "b.so" (the real one).
