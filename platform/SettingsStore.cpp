@@ -1,6 +1,7 @@
 #include "SettingsStore.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
@@ -9,6 +10,13 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace brivel {
 namespace {
@@ -55,9 +63,45 @@ std::unique_ptr<QSettings> OpenStore(const KeyLocation& location) {
     return std::make_unique<QSettings>(StoreFile(location), QSettings::IniFormat);
 }
 
+// QSettings merges its changes into the file as it finds it, but reads the file again only when its
+// size or its modification time, to the millisecond, differ from what it saw last: another process's
+// write of the same size within the same millisecond would be overwritten unseen. So writers take
+// turns (an exclusive lock beside the file), and each keeps its turn until the clock has passed the
+// millisecond of the file's new modification time: every later write then carries a later time.
+class StoreWriteTurn {
+public:
+    explicit StoreWriteTurn(const QString& file) : file_(file.toStdString()) {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        fd_ = ::open((file_ + ".writing").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd_ >= 0) ::flock(fd_, LOCK_EX);  // without the lock, writes are as safe as QSettings makes them
+    }
+    ~StoreWriteTurn() {
+        struct stat info {};
+        if (::stat(file_.c_str(), &info) == 0) {
+            const long long written =
+                static_cast<long long>(info.st_mtim.tv_sec) * 1000 + info.st_mtim.tv_nsec / 1000000;
+            for (int wait = 0; wait < 50 && NowMs() <= written; ++wait) ::usleep(200);
+        }
+        if (fd_ >= 0) ::close(fd_);  // ends the lock
+    }
+    StoreWriteTurn(const StoreWriteTurn&) = delete;
+    StoreWriteTurn& operator=(const StoreWriteTurn&) = delete;
+
+private:
+    static long long NowMs() {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    }
+
+    std::string file_;
+    int fd_ = -1;
+};
+
 bool WriteValue(const char* keyPath, const char* name, const QVariant& value) {
     auto location = LocateKey(keyPath);
     if (!location || !name) return false;
+    const StoreWriteTurn turn(StoreFile(*location));
     auto store = OpenStore(*location);
     if (!store->isWritable()) return false;
     store->setValue(ValueKey(*location, name), value);
@@ -135,6 +179,7 @@ bool DeleteRegistryTree(SettingsRoot root, const char* keyPath) {
     }
     auto location = LocateKey(keyPath);
     if (!location) return false;
+    const StoreWriteTurn turn(StoreFile(*location));
     auto store = OpenStore(*location);
     if (location->group.isEmpty()) {
         store->clear();
@@ -148,6 +193,7 @@ bool DeleteRegistryTree(SettingsRoot root, const char* keyPath) {
 bool DeleteSettingValue(const char* keyPath, const char* name) {
     auto location = LocateKey(keyPath);
     if (!location || !name) return false;
+    const StoreWriteTurn turn(StoreFile(*location));
     auto store = OpenStore(*location);
     store->remove(ValueKey(*location, name));
     store->sync();
