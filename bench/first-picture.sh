@@ -14,12 +14,16 @@ command -v feh >/dev/null || apt-get install -y --no-install-recommends feh >/de
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# A photo-like picture, purple at its centre, as a camera-style JPEG (4:2:0, q 90).
+# A photo-like picture tinted purple all over, so that the centre of the screen has its colour whether
+# a viewer fits it or shows it at 100 % from its corner; a camera-style JPEG (4:2:0, q 90).
 /usr/bin/convert -size 1500x1000 -seed 7 plasma:fractal -resize 6000x4000! -attenuate 0.4 +noise Gaussian \
-    -fill '#8020a0' -draw 'rectangle 2500,1500 3500,2500' -sampling-factor 2x2 -quality 90 "$work/photo.jpg"
+    -fill '#8020a0' -colorize 80% -sampling-factor 2x2 -quality 90 "$work/photo.jpg"
 
 # Settings of a first start, kept apart from the user's.
 export XDG_CONFIG_HOME="$work/config"
+# The rounds run inside the X server's session; each appends "name milliseconds kilobytes".
+cat >"$work/rounds.sh" <<'ROUNDS'
+probe=$1 brivel=$2 work=$3 rounds=$4
 run_round() {
     local name=$1; shift
     local result
@@ -29,14 +33,12 @@ run_round() {
         echo "$name failed" >&2
     fi
 }
-
-export -f run_round
-export probe work
-xvfb-run -a -s "-screen 0 1920x1080x24" bash -c '
-  for round in $(seq '"$rounds"'); do
-    run_round Brivel "'"$brivel"'" "'"$work/photo.jpg"'"
-    run_round feh feh --fullscreen --auto-zoom "'"$work/photo.jpg"'"
-  done'
+for round in $(seq "$rounds"); do
+    run_round Brivel "$brivel" "$work/photo.jpg"
+    run_round feh feh --fullscreen --auto-zoom "$work/photo.jpg"
+done
+ROUNDS
+xvfb-run -a -s "-screen 0 1920x1080x24" bash "$work/rounds.sh" "$probe" "$brivel" "$work" "$rounds"
 
 python3 - "$work/results" <<'PY'
 import statistics, sys
