@@ -55,6 +55,7 @@
 
 #include <cassert>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace brivel {
@@ -91,6 +92,35 @@ ImageFileList::Step TravelOf(Cmd id, ImageFileList::Step before) {
     default: return ImageFileList::Step::Next;
     }
 }
+
+// Calls `then` once, after the first paint of the watched widget has ended (and so reached the
+// screen), or after `latest` if no paint comes; deletes itself afterwards.
+class AfterFirstPaint : public QObject {
+public:
+    AfterFirstPaint(QWidget* watched, int latestMs, std::function<void()> then)
+        : QObject(watched), then_(std::move(then)) {
+        watched->installEventFilter(this);
+        QTimer::singleShot(latestMs, this, [this] { Fire(); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            QMetaObject::invokeMethod(this, [this] { Fire(); }, Qt::QueuedConnection);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Fire() {
+        if (!then_) return;
+        std::function<void()> then = std::move(then_);
+        then_ = nullptr;
+        deleteLater();
+        then();
+    }
+
+    std::function<void()> then_;
+};
 
 }  // namespace
 
@@ -664,6 +694,13 @@ void CMainFrame::OpenDocument(const std::string& path) {
     document_.SetPathName(error ? path : absolute.string());
     view_->ShowDocumentFile();
     RefreshCommandStates();
+}
+
+void CMainFrame::OpenDocumentOnceShown(const std::string& path) {
+    // Half a second is far beyond a first paint; a window that is minimised or on another desktop
+    // waits no longer than that.
+    constexpr int kLatestOpenMs = 500;
+    new AfterFirstPaint(view_->viewport(), kLatestOpenMs, [this, path] { OpenDocument(path); });
 }
 
 void CMainFrame::ShowPastedImage(const std::string& name) {

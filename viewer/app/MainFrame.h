@@ -66,6 +66,9 @@ public:
     // Opens a path as the document (the framework's way: no list rescan, added to the recent files).
     // The path is made absolute first: every file the viewer shows is known by its absolute path.
     void OpenDocument(const std::string& path);
+    // OpenDocument once the window has painted itself for the first time (or after a short while, for
+    // a window that is never exposed), so that its first paint runs while the file decodes.
+    void OpenDocumentOnceShown(const std::string& path);
     // The common end of every navigation command.
     void OpenFile(const std::string& path);
     // Shows a pasted image under its made-up name (which is never made absolute: it names no file).

@@ -125,6 +125,7 @@ int main(int argc, char* argv[]) {
     (void)RaiseCallingThreadPriority();
     frame.ShowMaximizedOnScreen();
     if (profileSource == ScreenProfileSource::Colord) FollowColordScreenProfile(frame);
-    if (!line.inputPath.empty()) frame.OpenDocument(StripQuotes(line.inputPath));
+    // The window paints itself while the named file decodes; the picture follows.
+    if (!line.inputPath.empty()) frame.OpenDocumentOnceShown(StripQuotes(line.inputPath));
     return application.exec();
 }
