@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
+#include <algorithm>
 
 #include "JpegCodec.h"
 #include "OracleImages.h"
@@ -148,6 +151,38 @@ TEST(JpegCodec, FileCutInTheScanGivesTheDecodablePart) {
     EXPECT_EQ(image.width, 64);
     EXPECT_EQ(image.height, 48);
     FreeImage(image);
+}
+
+// The rows a report calls final are what the finished image holds; reports come in growing order,
+// before the last row, and a small image that is done at once has none.
+TEST(JpegCodec, ReportedRowsAreFinal) {
+    test::TempDir dir;
+    for (const auto& [height, reports] : {std::pair{1000, true}, std::pair{200, false}}) {
+        const RgbaImage source = test::MakePhotoLike(48, height, false);
+        PixelImage image = AllocateImage(source.width, source.height);
+        for (int y = 0; y < source.height; ++y)
+            for (int x = 0; x < source.width; ++x) image.pixels[y * source.width + x] = source.At(x, y);
+        const std::string path = dir.File("tall" + std::to_string(height) + ".jpg");
+        ASSERT_EQ(SaveJpeg(image, 90, path), nullptr);
+        FreeImage(image);
+
+        std::vector<std::pair<int, std::vector<Pixel>>> seen;
+        const RowsReady rowsReady = [&](const PixelImage& block, int rows) {
+            EXPECT_EQ(block.height, height);
+            seen.emplace_back(rows, std::vector<Pixel>(block.pixels, block.pixels + std::size_t{48} * rows));
+        };
+        PixelImage decoded = LoadJpeg(path, nullptr, &rowsReady).image;
+        ASSERT_FALSE(decoded.IsNull());
+        EXPECT_EQ(!seen.empty(), reports) << height;
+        int before = 0;
+        for (const auto& [rows, pixels] : seen) {
+            EXPECT_GT(rows, before);
+            EXPECT_LT(rows, height);
+            before = rows;
+            EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), decoded.pixels)) << "rows " << rows;
+        }
+        FreeImage(decoded);
+    }
 }
 
 TEST(JpegCodec, SavedFileIsFullChromaAndDecodesToWhatWeWrote) {

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <filesystem>
 #include <utility>
+#include <algorithm>
+#include <vector>
 
 #include "DecodeSandbox.h"
 #include "RemoteDecode.h"
@@ -167,6 +169,50 @@ TEST(DecodeWorker, ADecodeSentAheadServesOnlyItsOwnFile) {
         EXPECT_EQ(view(c.asked, c.askedZoom), c.expected);
         // Whatever was sent ahead is spent: the next request decodes for itself.
         EXPECT_EQ(view(first, 1.0), firstSize);
+    }
+}
+
+// While a large JPEG decodes, the view hears of its top rows: final rows (the answer's own), in growing
+// numbers, with the image's full height and whether the file carries a profile. A small image is
+// answered without notes.
+TEST(DecodeWorker, TheTopRowsOfALargeImageComeFirstAndAreFinal) {
+    test::TempDir dir;
+    struct Case {
+        const char* name;
+        const char* size;
+        std::vector<std::string> extra;
+        bool notes;
+        bool profile;
+    };
+    std::vector<Case> cases = {{"large.jpg", "2000x1100", {}, true, false}, {"small.jpg", "600x400", {}, false, false}};
+    const std::string icc = "/usr/share/color/icc/sRGB.icc";
+    if (std::filesystem::exists(icc)) cases.push_back({"tagged.jpg", "2000x1100", {"-profile", icc}, true, true});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File(c.name);
+        std::vector<std::string> arguments = {"-size", c.size, "plasma:fractal", "-seed", "3"};
+        arguments.insert(arguments.end(), c.extra.begin(), c.extra.end());
+        arguments.push_back(path);
+        ASSERT_EQ(test::RunProgram("/usr/bin/convert", arguments), 0);
+        std::vector<std::vector<Pixel>> tops;
+        int lastRows = 0;
+        bool sawProfile = false;
+        const EarlyRows early = [&](const PixelImage& top, int fullHeight, bool carriesProfile) {
+            EXPECT_EQ(fullHeight, 1100);
+            EXPECT_GT(top.height, lastRows);
+            EXPECT_LT(top.height, fullHeight);
+            lastRows = top.height;
+            sawProfile = carriesProfile;
+            tops.emplace_back(top.pixels, top.pixels + top.PixelCount());
+        };
+        bool systemBitmap = false;
+        ViewLoadResult result = DecodeViewFileInWorker(path, 1.0, systemBitmap, early);
+        ASSERT_FALSE(result.decoded.IsNull());
+        EXPECT_EQ(!tops.empty(), c.notes);
+        if (c.notes) EXPECT_EQ(sawProfile, c.profile);
+        for (const std::vector<Pixel>& top : tops)
+            EXPECT_TRUE(std::equal(top.begin(), top.end(), result.decoded.image.pixels)) << top.size();
+        FreeImage(result.decoded.image);
     }
 }
 

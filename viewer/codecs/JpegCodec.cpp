@@ -52,6 +52,7 @@ struct JpegDecodeState {
     const std::uint8_t* data = nullptr;  // the whole file in memory
     std::size_t size = 0;
     const std::atomic<bool>* cancel = nullptr;  // checked between batches of rows
+    const RowsReady* rowsReady = nullptr;       // told between batches of rows
     DecodeFacts* facts = nullptr;               // where the side information goes
     Pixel* pixels = nullptr;
     bool created = false;
@@ -106,6 +107,9 @@ bool RunDecode(JpegDecodeState& state) {
     if (!state.pixels) return false;
 
     constexpr int kBatch = 16;
+    // Often enough that the top of a large image is on screen soon, seldom enough to cost nothing.
+    constexpr int kRowsBetweenReports = 256;
+    int nextReport = kRowsBetweenReports;
     JSAMPROW rows[kBatch];
     while (state.info.output_scanline < state.info.output_height) {
         if (state.cancel && state.cancel->load(std::memory_order_relaxed)) return false;
@@ -119,6 +123,11 @@ bool RunDecode(JpegDecodeState& state) {
         Pixel* batch = state.pixels + static_cast<std::size_t>(first) * static_cast<std::size_t>(width);
         const std::size_t batchPixels = static_cast<std::size_t>(read) * static_cast<std::size_t>(width);
         for (std::size_t i = 0; i < batchPixels; ++i) batch[i] &= 0x00FFFFFFu;
+        const int done = first + read;
+        if (state.rowsReady && done >= nextReport && done < height) {
+            (*state.rowsReady)(PixelImage{state.pixels, width, height}, done);
+            nextReport = done + kRowsBetweenReports;
+        }
     }
     state.width = width;
     state.height = height;
@@ -149,7 +158,7 @@ PixelImage FinishDecode(JpegDecodeState& state, JpegRefusal& why) {
 
 }  // namespace
 
-DecodedImage LoadJpeg(const std::string& path, JpegRefusal* refusal) {
+DecodedImage LoadJpeg(const std::string& path, JpegRefusal* refusal, const RowsReady* rowsReady) {
     JpegRefusal ignored;
     JpegRefusal& why = refusal ? *refusal : ignored;
     DecodedImage decoded;
@@ -160,6 +169,7 @@ DecodedImage LoadJpeg(const std::string& path, JpegRefusal* refusal) {
         return decoded;
     }
     state.facts = &decoded.facts;
+    state.rowsReady = rowsReady;
     decoded.image = FinishDecode(state, why);
     std::fclose(state.file);
     return decoded;

@@ -8,6 +8,7 @@
 
 #include "DecodedImage.h"
 #include "PixelImage.h"
+#include "RowsReady.h"
 
 namespace brivel {
 
@@ -27,8 +28,10 @@ inline constexpr int kMaxJpegScans = 500;
 
 // Decodes a JPEG file into blue, green, red with alpha 0 (hasAlpha is not written). Records
 // jpegColourSpace, jpegProgressive and nativeDecode. CMYK and YCCK files, and any file the library
-// rejects, give null, and `refusal` (when given) says why.
-[[nodiscard]] DecodedImage LoadJpeg(const std::string& path, JpegRefusal* refusal = nullptr);
+// rejects, give null, and `refusal` (when given) says why. `rowsReady`, when given, hears every few
+// hundred rows how many are final.
+[[nodiscard]] DecodedImage LoadJpeg(const std::string& path, JpegRefusal* refusal = nullptr,
+                                    const RowsReady* rowsReady = nullptr);
 
 // The same decoding of a whole file already in memory, with the side information written to `facts`. When
 // `cancel` becomes true the decode stops between rows and gives null.

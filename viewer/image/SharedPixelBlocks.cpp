@@ -77,6 +77,10 @@ int SharedPixelsFd(const Pixel* pixels) {
 bool SealSharedPixels(const Pixel* pixels) {
     SharedBlock block;
     if (!Find(pixels, block) || block.fd < 0) return false;
+    // A block sealed once (its first rows went out early) is still sealed; the seals cannot be added
+    // twice, as they include the seal against more seals.
+    const int seals = fcntl(block.fd, F_GET_SEALS);
+    if (seals >= 0 && (static_cast<unsigned>(seals) & kResizeSeals) == kResizeSeals) return true;
     return fcntl(block.fd, F_ADD_SEALS, kResizeSeals) == 0;
 }
 

@@ -34,6 +34,8 @@ struct Request {
     // The plug-in folder the viewer uses, which the worker may read (0-terminated): the settings
     // are read once by the viewer, not by every worker.
     char pluginFolder[kMaxPathBytes] = {};
+    // ViewFile: send notes of the final top rows of a large image before the answer.
+    std::int32_t reportRows = 0;
 };
 
 // The variable-length parts of an answer (the embedded colour profile, the frame delays) travel in a
@@ -73,6 +75,13 @@ struct Answer {
     std::int32_t stepped = 0;
     std::int32_t newCanvas = 0;
     std::uint64_t canvasToken = 0;  // names the worker's block that is now the canvas
+    // Above 0, this is a note, not the answer: rows 0 .. rowsReady - 1 of the pixel block (its memory
+    // file comes with the note; width and height are the image's) are final, and profileBytes says
+    // whether the file carries a profile. The answer follows.
+    std::int32_t rowsReady = 0;
 };
+
+// Notes are sent only for images at least this large: smaller ones are decoded before a note matters.
+inline constexpr std::int64_t kMinPixelsForRowNotes = 2'000'000;
 
 }  // namespace brivel::decode_protocol

@@ -33,6 +33,7 @@ namespace {
 struct DispatchMode {
     bool exactCase = false;
     bool animate = false;
+    const RowsReady* rowsReady = nullptr;  // hears of the final rows of a decoder that tells
 };
 
 std::string ExtensionKey(const std::string& extension, DispatchMode mode) {
@@ -68,7 +69,7 @@ DecodedImage DecodeByContent(int code, const std::string& path, const std::strin
         case -kTypeWebp:
             return LoadWebp(path, mode.animate);
         case -kTypeJpeg:
-            return LoadJpeg(path, &jpegRefusal);
+            return LoadJpeg(path, &jpegRefusal, mode.rowsReady);
         case -kTypeGif:
             return LoadGif(path, mode.animate);
         case -kTypePng:
@@ -103,7 +104,7 @@ DecodedImage DecodeByExtension(const std::string& path, const std::string& exten
     const std::string key = ExtensionKey(extension, mode);
     if (key == ".bgra") return LoadBgra(path);
     if (key == ".webp") return LoadWebp(path, mode.animate);
-    if (key == ".jpg" || key == ".jpeg") return LoadJpeg(path, &jpegRefusal);
+    if (key == ".jpg" || key == ".jpeg") return LoadJpeg(path, &jpegRefusal, mode.rowsReady);
     if (key == ".png") return LoadPng(path);
     if (key == ".gif") return LoadGif(path, mode.animate);
     if (key == ".ico") return PixelsOnly(LoadIco(path));
@@ -200,7 +201,7 @@ bool DecodeViewFile(const std::string& path, const ViewLoadHooks& hooks, ViewLoa
     result.fileSize = size;
     if (IsCodeWithoutDecoder(result.code)) return true;
     const std::string extension = ExtensionOf(path);
-    const DispatchMode mode{true, true};
+    const DispatchMode mode{true, true, hooks.rowsReady ? &hooks.rowsReady : nullptr};
     JpegRefusal jpegRefusal = JpegRefusal::None;
     DecodedImage& decoded = result.decoded;
     if (IsContentCode(result.code)) {
@@ -268,12 +269,14 @@ DecodedImage LoadImageFileHere(const std::string& path) {
     }
 }
 
-ViewLoadResult DecodeViewFileHere(const std::string& path, double zoom, bool& systemBitmapShown) {
+ViewLoadResult DecodeViewFileHere(const std::string& path, double zoom, bool& systemBitmapShown,
+                                  const RowsReady& rowsReady) {
     systemBitmapShown = false;
     ViewLoadResult result;
     try {
         ViewLoadHooks hooks;
         hooks.zoom = zoom;
+        hooks.rowsReady = rowsReady;
         systemBitmapShown = !DecodeViewFile(path, hooks, result);
     } catch (const std::bad_alloc&) {
         return {};
@@ -287,12 +290,14 @@ ViewLoadResult DecodeViewFileHere(const std::string& path, double zoom, bool& sy
 
 ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks) {
     bool systemBitmapShown = false;
-    ViewLoadResult result = DecodeViewFileInWorker(path, hooks.zoom, systemBitmapShown);
+    ViewLoadResult result = DecodeViewFileInWorker(path, hooks.zoom, systemBitmapShown, hooks.earlyRows);
     FinishViewLoad(result, !systemBitmapShown, hooks);
     return result;
 }
 
 DecodedImage LoadImageFile(const std::string& path) { return LoadImageFileInWorker(path); }
+
+bool FileCarriesProfile(const std::string& path) { return !ReadEmbeddedProfile(path).empty(); }
 
 bool CarriesProfile(int code) {
     const int type = code < 0 ? -code : code;

@@ -10,6 +10,7 @@
 #include "DecodedImage.h"
 #include "ExifInfo.h"
 #include "PixelImage.h"
+#include "RowsReady.h"
 #include "PtrVector.h"
 
 #include <vector>
@@ -45,6 +46,11 @@ struct ViewLoadHooks {
     // Takes the file's EXIF record (read for JPEG type codes, empty for every other file) into the
     // viewer's record.
     std::function<void(const ExifInfo& record)> metadata;
+    // Hears of the final top rows while a large image decodes (JPEG tells; empty: nobody listens).
+    RowsReady rowsReady;
+    // The same news from a decode in a worker: the final top rows (`top` is `top.height` rows at the
+    // image's width), the image's full height, and whether the file carries a colour profile.
+    std::function<void(const PixelImage& top, int fullHeight, bool carriesProfile)> earlyRows;
 };
 
 // What the view installs after loading a file.
@@ -67,9 +73,13 @@ struct ViewLoadResult {
 // its source produces it.
 [[nodiscard]] ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks);
 
+// The file holds an embedded colour profile that the view's load would return.
+[[nodiscard]] bool FileCarriesProfile(const std::string& path);
+
 // The decode part of LoadViewFile in this process, what the worker runs: no drawn lines, no hooks.
 // `systemBitmapShown` is set when the system decoder's bitmap is to be shown as it is.
-[[nodiscard]] ViewLoadResult DecodeViewFileHere(const std::string& path, double zoom, bool& systemBitmapShown);
+[[nodiscard]] ViewLoadResult DecodeViewFileHere(const std::string& path, double zoom, bool& systemBitmapShown,
+                                                const RowsReady& rowsReady = {});
 
 // The formats whose files can carry a colour profile that the viewer reads.
 [[nodiscard]] bool CarriesProfile(int code);

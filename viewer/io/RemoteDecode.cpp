@@ -75,14 +75,25 @@ public:
         return sent;
     }
 
-    // The worker's answer within the deadline; the worker is ended when none comes.
-    bool Await(Reply& reply, const std::atomic<bool>* cancel = nullptr, ReceiveOutcome* outcome = nullptr) {
-        const ReceiveOutcome got =
-            ReceiveMessage(worker_->Channel(), &reply.answer, sizeof reply.answer, reply.fds, 2, DecodeDeadline(), cancel);
-        if (outcome) *outcome = got;
-        if (got == ReceiveOutcome::Received && reply.answer.magic == kMagic) return true;
-        worker_->Kill();
-        return false;
+    // The worker's answer within the deadline; the worker is ended when none comes. Notes of final
+    // rows that come before it go to `onNote` (or are dropped); the deadline covers them all.
+    bool Await(Reply& reply, const std::atomic<bool>* cancel = nullptr, ReceiveOutcome* outcome = nullptr,
+               const std::function<void(const Reply& note)>& onNote = {}) {
+        const Deadline deadline = DecodeDeadline();
+        for (;;) {
+            reply.fds.CloseAll();
+            const ReceiveOutcome got =
+                ReceiveMessage(worker_->Channel(), &reply.answer, sizeof reply.answer, reply.fds, 2, deadline, cancel);
+            if (outcome) *outcome = got;
+            const bool received = got == ReceiveOutcome::Received && reply.answer.magic == kMagic;
+            if (received && reply.answer.rowsReady > 0) {
+                if (onNote) onNote(reply);
+                continue;
+            }
+            if (received) return true;
+            worker_->Kill();
+            return false;
+        }
     }
 
     std::unique_ptr<DecodeWorker> TakeWorker() { return std::move(worker_); }
@@ -433,9 +444,31 @@ void ServeFrames(int channel, DecodedImage& decoded) {
     }
 }
 
+// Notes of the final top rows of a large image, sent while the rest decodes. A note that finds the
+// channel full is dropped rather than holding the decode up: the answer follows anyway.
+RowsReady RowNotesTo(int channel, const std::string& path) {
+    return [channel, path, profileRead = false, carriesProfile = false](const PixelImage& block, int rows) mutable {
+        if (static_cast<std::int64_t>(block.width) * block.height < kMinPixelsForRowNotes) return;
+        if (!SealSharedPixels(block.pixels)) return;
+        const int fd = SharedPixelsFd(block.pixels);
+        if (fd < 0) return;
+        if (!profileRead) {
+            carriesProfile = FileCarriesProfile(path);
+            profileRead = true;
+        }
+        Answer note;
+        note.width = block.width;
+        note.height = block.height;
+        note.rowsReady = rows;
+        note.profileBytes = carriesProfile ? 1 : 0;
+        (void)SendMessageIfRoom(channel, &note, sizeof note, {fd});
+    };
+}
+
 void ServeViewFile(int channel, const Request& request, const std::string& path) {
     bool shown = false;
-    ViewLoadResult result = DecodeViewFileHere(path, request.zoom, shown);
+    const RowsReady notes = request.reportRows != 0 ? RowNotesTo(channel, path) : RowsReady{};
+    ViewLoadResult result = DecodeViewFileHere(path, request.zoom, shown, notes);
     Answer answer;
     answer.typeCode = result.code;
     answer.fileSize = result.fileSize;
@@ -552,7 +585,44 @@ DecodedImage LoadImageFileInWorker(const std::string& path) {
     return decoded;
 }
 
-ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool& systemBitmapShown) {
+// Hands the final top rows a note names to `earlyRows`, once the note's numbers fit its memory file.
+// The block is mapped at the first note and unmapped when the answer is in.
+class RowNoteReader {
+public:
+    explicit RowNoteReader(const EarlyRows& earlyRows) : earlyRows_(earlyRows) {}
+    RowNoteReader(const RowNoteReader&) = delete;
+    RowNoteReader& operator=(const RowNoteReader&) = delete;
+    ~RowNoteReader() { FreeImage(block_); }
+
+    void Read(const Reply& note) {
+        const Answer& answer = note.answer;
+        if (!earlyRows_ || answer.rowsReady < 1 || answer.rowsReady > answer.height) return;
+        if (block_.IsNull()) {
+            block_ = ReceivePixelsOfNote(answer, note.fds.At(0));
+            if (block_.IsNull()) return;
+        }
+        if (answer.width != block_.width || answer.height != block_.height) return;
+        earlyRows_(PixelImage{block_.pixels, block_.width, answer.rowsReady}, block_.height, answer.profileBytes != 0);
+    }
+
+private:
+    static PixelImage ReceivePixelsOfNote(const Answer& answer, int fd) {
+        if (fd < 0) return {};
+        PixelImage image;
+        image.pixels = MapReceivedPixels(fd, answer.width, answer.height);
+        if (image.pixels) {
+            image.width = answer.width;
+            image.height = answer.height;
+        }
+        return image;
+    }
+
+    const EarlyRows& earlyRows_;
+    PixelImage block_;
+};
+
+ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool& systemBitmapShown,
+                                      const EarlyRows& earlyRows) {
     systemBitmapShown = false;
     ViewLoadResult result;
     std::optional<Conversation> ahead = TakeDecodeAhead(path, zoom);
@@ -560,7 +630,9 @@ ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool
     Request request;
     request.job = Job::ViewFile;
     request.zoom = zoom;
+    request.reportRows = earlyRows ? 1 : 0;
     Reply reply;
+    RowNoteReader notes(earlyRows);
     if (!ahead && !conversation.Begin(path, request)) {
         // Nothing to hand a worker (a missing or unreadable file): the type code says so, as before.
         std::int64_t size = 0;
@@ -568,7 +640,7 @@ ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool
         result.fileSize = size;
         return result;
     }
-    if (!conversation.Await(reply)) {
+    if (!conversation.Await(reply, nullptr, nullptr, [&notes](const Reply& note) { notes.Read(note); })) {
         std::int64_t size = 0;
         result.code = DetectFileType(path, &size);
         result.fileSize = size;
@@ -600,6 +672,7 @@ void StartViewDecodeAhead(const std::string& path, double zoom) {
     Request request;
     request.job = Job::ViewFile;
     request.zoom = zoom;
+    request.reportRows = 1;  // the view may want them; it drops the notes when not
     if (!conversation.Begin(path, request)) return;
     DecodeAhead& ahead = TheDecodeAhead();
     std::lock_guard guard(ahead.lock);

@@ -8,12 +8,18 @@
 #include "StillDecode.h"
 
 #include <atomic>
+#include <functional>
 #include <string>
 
 namespace brivel {
 
 [[nodiscard]] DecodedImage LoadImageFileInWorker(const std::string& path);
-[[nodiscard]] ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool& systemBitmapShown);
+// The final top rows of a large image while it decodes (see ViewLoadHooks::earlyRows).
+using EarlyRows = std::function<void(const PixelImage& top, int fullHeight, bool carriesProfile)>;
+// The view's decode. `earlyRows`, when given, hears of the final top rows of a large JPEG now and then
+// before this returns; the pixels it is shown are valid only during the call.
+[[nodiscard]] ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool& systemBitmapShown,
+                                                    const EarlyRows& earlyRows = {});
 [[nodiscard]] StillOutcome DecodeStillFileInWorker(const std::string& path, StillImage& image,
                                                    const std::atomic<bool>* cancel);
 // The decode for a thumbnail (see ThumbnailDecode.h), with the file's own size.

@@ -61,7 +61,9 @@ void ReceivedFds::CloseAll() {
     fds_.clear();
 }
 
-bool SendMessage(int socket, const void* data, std::size_t size, const std::vector<int>& fds) {
+namespace {
+
+bool SendWithFlags(int socket, const void* data, std::size_t size, const std::vector<int>& fds, int flags) {
     if (fds.size() > kMaxFdsPerMessage) return false;
     iovec part{const_cast<void*>(data), size};
     alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int) * kMaxFdsPerMessage)] = {};
@@ -79,9 +81,19 @@ bool SendMessage(int socket, const void* data, std::size_t size, const std::vect
     }
     ssize_t sent = 0;
     do {
-        sent = sendmsg(socket, &message, MSG_NOSIGNAL);
+        sent = sendmsg(socket, &message, MSG_NOSIGNAL | flags);
     } while (sent < 0 && errno == EINTR);
     return sent == static_cast<ssize_t>(size);
+}
+
+}  // namespace
+
+bool SendMessage(int socket, const void* data, std::size_t size, const std::vector<int>& fds) {
+    return SendWithFlags(socket, data, size, fds, 0);
+}
+
+bool SendMessageIfRoom(int socket, const void* data, std::size_t size, const std::vector<int>& fds) {
+    return SendWithFlags(socket, data, size, fds, MSG_DONTWAIT);
 }
 
 ReceiveOutcome ReceiveMessage(int socket, void* data, std::size_t size, ReceivedFds& fds, std::size_t maxFds,

@@ -30,6 +30,9 @@ private:
 // Sends `size` bytes and the descriptors in one message. False when the peer is gone or the message
 // does not fit.
 [[nodiscard]] bool SendMessage(int socket, const void* data, std::size_t size, const std::vector<int>& fds = {});
+// The same without waiting: false at once when the peer has not read enough of what came before.
+[[nodiscard]] bool SendMessageIfRoom(int socket, const void* data, std::size_t size,
+                                     const std::vector<int>& fds = {});
 
 enum class ReceiveOutcome {
     Received,   // a whole message of the expected size

@@ -21,7 +21,24 @@ QImage NewDisplayImage(int width, int height) {
     return image;
 }
 
+// Row y of the pixels, its first `columns` made opaque, then the padding up to the display's width.
+void CopyRowOpaque(const PixelImage& pixels, int y, int columns, QImage& display) {
+    const Pixel* source = pixels.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width);
+    auto* target = reinterpret_cast<std::uint32_t*>(display.scanLine(y));
+    for (int x = 0; x < columns; ++x) target[x] = source[x] | 0xFF000000u;
+    const std::uint32_t last = target[columns - 1];
+    for (int x = columns; x < display.width(); ++x) target[x] = last;
+}
+
 }  // namespace
+
+QImage MakeDisplayRegion(const PixelImage& pixels, int columns, int rows) {
+    if (pixels.IsNull() || columns < 1 || rows < 1 || columns > pixels.width || rows > pixels.height) return {};
+    QImage region = NewDisplayImage(columns == pixels.width ? DisplayWidthFor(columns) : columns, rows);
+    if (region.isNull()) return {};
+    for (int y = 0; y < rows; ++y) CopyRowOpaque(pixels, y, columns, region);
+    return region;
+}
 
 bool MakeDisplayImage(const PixelImage& pixels, QImage& display) {
     if (pixels.IsNull() || !PixelSizeFits(DisplayWidthFor(pixels.width), pixels.height)) {
@@ -36,13 +53,7 @@ bool MakeDisplayImage(const PixelImage& pixels, QImage& display) {
         display = NewDisplayImage(width, pixels.height);
         if (display.isNull()) return false;
     }
-    for (int y = 0; y < pixels.height; ++y) {
-        const Pixel* source = pixels.pixels + static_cast<std::size_t>(y) * pixels.width;
-        auto* target = reinterpret_cast<std::uint32_t*>(display.scanLine(y));
-        for (int x = 0; x < pixels.width; ++x) target[x] = source[x] | 0xFF000000u;
-        const std::uint32_t last = target[pixels.width - 1];
-        for (int x = pixels.width; x < width; ++x) target[x] = last;
-    }
+    for (int y = 0; y < pixels.height; ++y) CopyRowOpaque(pixels, y, pixels.width, display);
     return true;
 }
 

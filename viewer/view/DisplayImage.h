@@ -16,6 +16,11 @@ class DisplayTransform;
 // when the size is refused or memory runs out.
 bool MakeDisplayImage(const PixelImage& pixels, QImage& display);
 
+// The display image of the top-left `columns` x `rows` of the pixels, made as MakeDisplayImage makes
+// that part of the whole (with the padding columns when `columns` is the full width). Null when the
+// region is not inside the pixels or memory runs out.
+[[nodiscard]] QImage MakeDisplayRegion(const PixelImage& pixels, int columns, int rows);
+
 // The two scalers of raster images (each gives null on failure).
 struct DisplayScalers {
     std::function<PixelImage(const PixelImage& source, int width, int height)> resample;  // below 2

@@ -52,6 +52,20 @@ std::optional<ViewLoad> TakePrepared(const std::string& path, bool manageColours
     return result;
 }
 
+// The top of a large image goes to `early` with the conversion the whole image will get: only a file
+// without its own profile can be shown before the profile is read, in the screen's colours for sRGB.
+std::function<void(const PixelImage&, int, bool)> EarlyRowsFor(const EarlyLook& early, bool manageColours) {
+    return [&early, manageColours, colours = std::shared_ptr<const DisplayTransform>(), made = false](
+               const PixelImage& top, int fullHeight, bool carriesProfile) mutable {
+        if (manageColours && carriesProfile) return;
+        if (manageColours && !made) {
+            colours = DisplayTransformFor({});
+            made = true;
+        }
+        early(top, fullHeight, colours.get());
+    };
+}
+
 // The progress line of an animation of more than 8 frames, drawn into each frame as it is shown.
 void DrawProgressIfLong(const ViewerState& state, PixelImage& canvas) {
     if (state.frameCount > 8 && state.progressEnabled)
@@ -88,7 +102,7 @@ void SetViewPrefetch(PrefetchCache* cache) {
 
 ImageServices ProjectImageServices() {
     ImageServices services;
-    services.load = [](const std::string& path) {
+    services.load = [](const std::string& path, const EarlyLook& early) {
         ViewerState& state = TheViewerState();
         // A pasted image has no file: its pixels are what the paste read from the clipboard (or, for
         // a pasted name reached any other way, what the clipboard holds now).
@@ -110,6 +124,7 @@ ImageServices ProjectImageServices() {
             DrawLine(image, x1, y1, x2, y2, DrawingPixel(image, ShapeColourSetting::Line));
         };
         hooks.metadata = [](const ExifInfo& record) { TheViewerState().exif = record; };
+        if (early && !hooks.drawLines) hooks.earlyRows = EarlyRowsFor(early, manageColours);
         ViewLoadResult loaded = LoadViewFile(path, hooks);
         ViewLoad result;
         result.isCanvas = loaded.decoded.animation != nullptr && !loaded.decoded.IsNull();

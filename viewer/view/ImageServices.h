@@ -29,9 +29,13 @@ struct ViewLoad {
     std::shared_ptr<PreparedDisplay> display;
 };
 
+// The final top rows of a large image that is still decoding (`top.height` rows at its width), its
+// full height, and the colour conversion its display will get (null: none). Valid during the call only.
+using EarlyLook = std::function<void(const PixelImage& top, int fullHeight, const DisplayTransform* colours)>;
+
 struct ImageServices {
-    // Decodes a file for display.
-    std::function<ViewLoad(const std::string& path)> load;
+    // Decodes a file for display; `early`, when given, may be shown the top of a large image first.
+    std::function<ViewLoad(const std::string& path, const EarlyLook& early)> load;
     // Renders a vector drawing at a size; null on failure.
     std::function<PixelImage(const std::string& path, int width, int height)> renderVector;
     // Scales for display below a zoom of 2 (a filtered downscale); null on failure.

@@ -225,7 +225,12 @@ void CVelloView::ShowDocumentFile() {
             ReleasePixels();
             FreeImage(undo_);
             if (!nextFrame) state.ClearLoadFlags();
-            ViewLoad loaded = services_.load(path);
+            earlyShown_ = false;
+            loadStart_ = decodeStart;
+            ViewLoad loaded = services_.load(
+                path, [this](const PixelImage& top, int fullHeight, const DisplayTransform* colours) {
+                    ShowEarlyRows(top, fullHeight, colours);
+                });
             if (!loaded.nextFrame) colours_ = std::move(loaded.colours);
             prepared_ = std::move(loaded.display);
             decodedPath_ = path;
@@ -260,7 +265,7 @@ void CVelloView::AdvanceAnimation() {
     ViewerState& state = TheViewerState();
     const std::string path = document_.PathName();
     if (state.animationPresent && path == state.currentPath) {
-        ViewLoad loaded = services_.load(path);
+        ViewLoad loaded = services_.load(path, {});
         if (loaded.image.IsNull()) {
             // The source cannot go on (a video that can no longer be read): the frame on screen stays
             // as a still image and the animation ends.
@@ -344,6 +349,29 @@ void CVelloView::InstallImage(bool newFile) {
     // A drag measured at the old zoom cannot be finished at the new one.
     tracker_.Abandon();
     DeriveSelectionDisplay();
+}
+
+// The top rows of a large new image, painted as soon as they fill the window while the rest decodes.
+// Only where the whole image will show at 100 % from its top-left corner (windowed, zoom not locked,
+// no animation, not scrolled), so that it replaces them in place, pixel for pixel the same.
+void CVelloView::ShowEarlyRows(const PixelImage& top, int fullHeight, const DisplayTransform* colours) {
+    const ViewerState& state = TheViewerState();
+    if (earlyShown_ || state.fullscreen || state.lockZoom || state.animationPresent) return;
+    if (horizontalScrollBar()->value() != 0 || verticalScrollBar()->value() != 0) return;
+    const double ratio = devicePixelRatioF();
+    const int columns = std::min(top.width, static_cast<int>(std::ceil(viewport()->width() * ratio)));
+    const int rows = std::min(fullHeight, static_cast<int>(std::ceil(viewport()->height() * ratio)));
+    if (columns < 1 || rows < 1 || top.height < rows) return;
+    QImage region = MakeDisplayRegion(top, columns, rows);
+    if (region.isNull()) return;
+    ConvertDisplayColours(region, colours);
+    region.setDevicePixelRatio(ratio);
+    display_ = std::move(region);
+    earlyShown_ = true;
+    paintingEarly_ = true;
+    viewport()->repaint();
+    paintingEarly_ = false;
+    timings_.earlyRowsUs = std::max(1LL, MicrosecondsSince(loadStart_));
 }
 
 void CVelloView::UpdateStatusPanes() {
@@ -583,6 +611,11 @@ void CVelloView::paintEvent(QPaintEvent*) {
     painter.fillRect(viewport()->rect(), Qt::black);
     state.redrawBorders = false;
     if (display_.isNull()) return;
+    // The top rows of an image still loading: no selection, no details of it yet.
+    if (paintingEarly_) {
+        painter.drawImage(QPoint(0, 0), display_);
+        return;
+    }
     const QPoint origin = ImageOrigin();
     painter.drawImage(origin, display_);
     tracker_.Paint(painter);

@@ -79,6 +79,7 @@ struct ShowTimings {
     long long displayUs = 0;
     long long paintUs = 0;
     long long totalUs = 0;
+    long long earlyRowsUs = 0;  // until the top rows of the decoding image were painted; 0: they were not
 };
 
 class CVelloView : public QAbstractScrollArea, private SelectionSurface {
@@ -178,6 +179,7 @@ private:
     enum class PixelOwner { None, View, Animation, Placeholder };
 
     void InstallImage(bool newFile);
+    void ShowEarlyRows(const PixelImage& top, int fullHeight, const DisplayTransform* colours);
     void ReleasePixels();
     // Drops the view's reference to an animation canvas, then ends the animation.
     void EndAnimation();
@@ -231,6 +233,9 @@ private:
     QSize scrollSize_;
     bool cursorHidden_ = false;
     bool panning_ = false;
+    bool earlyShown_ = false;   // the top rows of the image now loading were painted
+    bool paintingEarly_ = false;
+    std::chrono::steady_clock::time_point loadStart_;
     QPoint dragOrigin_;
     ShowTimings timings_;
     SelectionTracker tracker_;
