@@ -84,7 +84,7 @@ bool SealSharedPixels(const Pixel* pixels) {
     return fcntl(block.fd, F_ADD_SEALS, kResizeSeals) == 0;
 }
 
-Pixel* MapReceivedPixels(int fd, int width, int height) {
+Pixel* MapReceivedPixels(int fd, int width, int height, bool onlyWhenRead) {
     std::size_t bytes = 0;
     if (!PixelSizeFits(width, height, &bytes)) return nullptr;
     // Without the seals the sender could shrink the file under the mapping.
@@ -94,7 +94,7 @@ Pixel* MapReceivedPixels(int fd, int width, int height) {
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
         static_cast<std::size_t>(info.st_size) < bytes)
         return nullptr;
-    void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+    void* address = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_SHARED | (onlyWhenRead ? 0 : MAP_POPULATE), fd, 0);
     if (address == MAP_FAILED) return nullptr;
     Remember(address, {bytes, -1});
     return static_cast<Pixel*>(address);

@@ -27,8 +27,9 @@ void UseSharedPixelBlocks();
 
 // Maps `bytes` of a memory file received from a worker as a new block owned by the caller (released
 // with FreePixels). The file must be sealed against shrinking and hold at least `bytes`, which
-// PixelSizeFits allows; otherwise, or when the mapping fails, null. `fd` stays the caller's.
-[[nodiscard]] Pixel* MapReceivedPixels(int fd, int width, int height);
+// PixelSizeFits allows; otherwise, or when the mapping fails, null. `fd` stays the caller's. The pages
+// are mapped at once unless `onlyWhenRead`: for a block of which only a part will be read.
+[[nodiscard]] Pixel* MapReceivedPixels(int fd, int width, int height, bool onlyWhenRead = false);
 
 // Unmaps the whole pages of a shared block past its first `bytes`: true when it was a shared block.
 bool ShrinkSharedPixels(Pixel* pixels, std::size_t bytes);

@@ -609,7 +609,8 @@ private:
     static PixelImage ReceivePixelsOfNote(const Answer& answer, int fd) {
         if (fd < 0) return {};
         PixelImage image;
-        image.pixels = MapReceivedPixels(fd, answer.width, answer.height);
+        // Only the top rows are read through this mapping: the rest stays unmapped here.
+        image.pixels = MapReceivedPixels(fd, answer.width, answer.height, true);
         if (image.pixels) {
             image.width = answer.width;
             image.height = answer.height;

@@ -1,6 +1,7 @@
 #include "DisplayImage.h"
 
 #include "DisplayColours.h"
+#include "ParallelRows.h"
 #include "ZoomMath.h"
 
 #include <cstdlib>
@@ -21,13 +22,22 @@ QImage NewDisplayImage(int width, int height) {
     return image;
 }
 
-// Row y of the pixels, its first `columns` made opaque, then the padding up to the display's width.
-void CopyRowOpaque(const PixelImage& pixels, int y, int columns, QImage& display) {
-    const Pixel* source = pixels.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width);
-    auto* target = reinterpret_cast<std::uint32_t*>(display.scanLine(y));
-    for (int x = 0; x < columns; ++x) target[x] = source[x] | 0xFF000000u;
-    const std::uint32_t last = target[columns - 1];
-    for (int x = columns; x < display.width(); ++x) target[x] = last;
+// Rows [first, end) of the pixels, the first `columns` of each made opaque, then the padding up to the
+// display's width. Over both cores for a large image: on the first reading of a worker's memory file
+// each page costs a fault, and the faults of the two halves are taken side by side.
+void CopyRowsOpaque(const PixelImage& pixels, int columns, int rows, QImage& display) {
+    uchar* bits = display.bits();  // detaches here, before any helper thread
+    const auto bytesPerLine = static_cast<std::size_t>(display.bytesPerLine());
+    const int width = display.width();
+    ForRowHalves(rows, static_cast<long long>(columns) * rows, [&](int first, int end) {
+        for (int y = first; y < end; ++y) {
+            const Pixel* source = pixels.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(pixels.width);
+            auto* target = reinterpret_cast<std::uint32_t*>(bits + static_cast<std::size_t>(y) * bytesPerLine);
+            for (int x = 0; x < columns; ++x) target[x] = source[x] | 0xFF000000u;
+            const std::uint32_t last = target[columns - 1];
+            for (int x = columns; x < width; ++x) target[x] = last;
+        }
+    });
 }
 
 }  // namespace
@@ -36,7 +46,7 @@ QImage MakeDisplayRegion(const PixelImage& pixels, int columns, int rows) {
     if (pixels.IsNull() || columns < 1 || rows < 1 || columns > pixels.width || rows > pixels.height) return {};
     QImage region = NewDisplayImage(columns == pixels.width ? DisplayWidthFor(columns) : columns, rows);
     if (region.isNull()) return {};
-    for (int y = 0; y < rows; ++y) CopyRowOpaque(pixels, y, columns, region);
+    CopyRowsOpaque(pixels, columns, rows, region);
     return region;
 }
 
@@ -53,7 +63,7 @@ bool MakeDisplayImage(const PixelImage& pixels, QImage& display) {
         display = NewDisplayImage(width, pixels.height);
         if (display.isNull()) return false;
     }
-    for (int y = 0; y < pixels.height; ++y) CopyRowOpaque(pixels, y, pixels.width, display);
+    CopyRowsOpaque(pixels, pixels.width, pixels.height, display);
     return true;
 }
 
