@@ -1,8 +1,7 @@
 #include "SdlJoystickSource.h"
 
 #include "CommandTable.h"
-
-#include <SDL.h>
+#include "SdlLibrary.h"
 
 #include <array>
 
@@ -36,20 +35,20 @@ struct Device {
     SDL_GameController* controller = nullptr;  // set when SDL knows the device as a gamepad
 };
 
-void Close(Device& device) {
+void Close(const SdlApi& sdl, Device& device) {
     if (device.controller)
-        SDL_GameControllerClose(device.controller);
+        sdl.gameControllerClose(device.controller);
     else if (device.joystick)
-        SDL_JoystickClose(device.joystick);
+        sdl.joystickClose(device.joystick);
     device = Device{};
 }
 
-bool Open(Device& device, int index) {
-    if (SDL_IsGameController(index)) {
-        device.controller = SDL_GameControllerOpen(index);
-        if (device.controller) device.joystick = SDL_GameControllerGetJoystick(device.controller);
+bool Open(const SdlApi& sdl, Device& device, int index) {
+    if (sdl.isGameController(index)) {
+        device.controller = sdl.gameControllerOpen(index);
+        if (device.controller) device.joystick = sdl.gameControllerGetJoystick(device.controller);
     } else {
-        device.joystick = SDL_JoystickOpen(index);
+        device.joystick = sdl.joystickOpen(index);
     }
     return device.joystick != nullptr;
 }
@@ -61,43 +60,46 @@ struct SdlJoystickSource::Devices {
 };
 
 SdlJoystickSource::SdlJoystickSource() : devices_(std::make_unique<Devices>()) {
-    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    initialised_ = SDL_Init(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
+    sdl_ = Sdl();
+    if (!sdl_) return;
+    sdl_->setHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    initialised_ = sdl_->initSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) == 0;
     if (!initialised_) return;
     // Readings are taken by polling; queued events would only pile up unread.
-    SDL_JoystickEventState(SDL_IGNORE);
-    SDL_GameControllerEventState(SDL_IGNORE);
+    sdl_->joystickEventState(SDL_IGNORE);
+    sdl_->gameControllerEventState(SDL_IGNORE);
 }
 
 SdlJoystickSource::~SdlJoystickSource() {
     if (!initialised_) return;
-    for (Device& device : devices_->ports) Close(device);
-    SDL_QuitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
-    if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();
+    for (Device& device : devices_->ports) Close(*sdl_, device);
+    sdl_->quitSubSystem(SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER);
+    if (sdl_->wasInit(SDL_INIT_EVERYTHING) == 0) sdl_->quit();
 }
 
 std::optional<JoystickReading> SdlJoystickSource::Read(int port) {
     if (!initialised_ || port < 1 || port > static_cast<int>(devices_->ports.size())) return std::nullopt;
+    const SdlApi& sdl = *sdl_;
     // Also notices joysticks plugged in or pulled out since the last reading.
-    SDL_GameControllerUpdate();
+    sdl.gameControllerUpdate();
     Device& device = devices_->ports[static_cast<std::size_t>(port - 1)];
-    if (device.joystick && !SDL_JoystickGetAttached(device.joystick)) Close(device);
+    if (device.joystick && !sdl.joystickGetAttached(device.joystick)) Close(sdl, device);
     const int index = port - 1;
     if (!device.joystick) {
-        if (index >= SDL_NumJoysticks() || !Open(device, index)) return std::nullopt;
-        SDL_GameControllerUpdate();
+        if (index >= sdl.numJoysticks() || !Open(sdl, device, index)) return std::nullopt;
+        sdl.gameControllerUpdate();
     }
 
     JoystickReading reading;
     if (device.controller) {
         reading.gamepad = true;
         for (const PadButtonBit& entry : kPadBits)
-            if (SDL_GameControllerGetButton(device.controller, entry.button)) reading.buttons |= entry.bit;
+            if (sdl.gameControllerGetButton(device.controller, entry.button)) reading.buttons |= entry.bit;
         return reading;
     }
-    const int count = SDL_JoystickNumButtons(device.joystick);
+    const int count = sdl.joystickNumButtons(device.joystick);
     for (int button = 0; button < count && button < kJoystickButtonCount; ++button)
-        if (SDL_JoystickGetButton(device.joystick, button)) reading.buttons |= 1u << button;
+        if (sdl.joystickGetButton(device.joystick, button)) reading.buttons |= 1u << button;
     return reading;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
-// Joystick readings through SDL, on the thread that calls Read (the settings window's). SDL is told
-// to leave the process's signal handlers alone: it would otherwise turn Ctrl+C into a quit event that
-// nobody reads.
+// Joystick readings through SDL (opened when the source is made), on the thread that calls Read (the
+// settings window's). SDL is told to leave the process's signal handlers alone: it would otherwise
+// turn Ctrl+C into a quit event that nobody reads.
 #include "JoystickTest.h"
 
 #include <memory>
@@ -23,6 +23,7 @@ public:
 
 private:
     struct Devices;  // the open SDL devices of ports 1 and 2
+    const struct SdlApi* sdl_ = nullptr;  // null when SDL is not installed
     bool initialised_ = false;
     std::unique_ptr<Devices> devices_;
 };

@@ -1,10 +1,7 @@
 // Pads and joysticks through SDL2: a device SDL knows as a game controller is a pad, whose buttons are
 // assembled into the pad button word; anything else is read as a classic joystick.
 #include "JoystickDevice.h"
-#include "LibrarySymbols.h"
-
-#include <SDL2/SDL.h>
-#include <dlfcn.h>
+#include "SdlLibrary.h"
 
 #include <algorithm>
 #include <mutex>
@@ -32,73 +29,6 @@ constexpr std::pair<SDL_GameControllerButton, std::uint16_t> kPadBits[] = {
 };
 
 constexpr int kPadSlots = 4;  // pads are looked for among the first four devices
-
-// SDL (with the audio, video and input stacks it links) is opened when the viewer first looks for a
-// device, on the joystick thread, so that starting the program and its window-less modes never pay
-// for it.
-struct SdlApi {
-    decltype(&::SDL_SetHint) setHint = nullptr;
-    decltype(&::SDL_InitSubSystem) initSubSystem = nullptr;
-    decltype(&::SDL_QuitSubSystem) quitSubSystem = nullptr;
-    decltype(&::SDL_WasInit) wasInit = nullptr;
-    decltype(&::SDL_Quit) quit = nullptr;
-    decltype(&::SDL_TLSCleanup) tlsCleanup = nullptr;
-    decltype(&::SDL_NumJoysticks) numJoysticks = nullptr;
-    decltype(&::SDL_IsGameController) isGameController = nullptr;
-    decltype(&::SDL_GameControllerEventState) gameControllerEventState = nullptr;
-    decltype(&::SDL_GameControllerOpen) gameControllerOpen = nullptr;
-    decltype(&::SDL_GameControllerClose) gameControllerClose = nullptr;
-    decltype(&::SDL_GameControllerUpdate) gameControllerUpdate = nullptr;
-    decltype(&::SDL_GameControllerGetAttached) gameControllerGetAttached = nullptr;
-    decltype(&::SDL_GameControllerGetButton) gameControllerGetButton = nullptr;
-    decltype(&::SDL_GameControllerGetAxis) gameControllerGetAxis = nullptr;
-    decltype(&::SDL_JoystickEventState) joystickEventState = nullptr;
-    decltype(&::SDL_JoystickOpen) joystickOpen = nullptr;
-    decltype(&::SDL_JoystickClose) joystickClose = nullptr;
-    decltype(&::SDL_JoystickUpdate) joystickUpdate = nullptr;
-    decltype(&::SDL_JoystickGetAttached) joystickGetAttached = nullptr;
-    decltype(&::SDL_JoystickNumButtons) joystickNumButtons = nullptr;
-    decltype(&::SDL_JoystickGetButton) joystickGetButton = nullptr;
-    decltype(&::SDL_JoystickNumAxes) joystickNumAxes = nullptr;
-    decltype(&::SDL_JoystickGetAxis) joystickGetAxis = nullptr;
-};
-
-// Null when SDL is not installed: then no device ever reads, as in a build without SDL. The library
-// stays loaded for the rest of the run.
-const SdlApi* Sdl() {
-    static const SdlApi* const api = []() -> const SdlApi* {
-        void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return nullptr;
-        static SdlApi table;
-        const bool complete =
-            ResolveSymbol(library, "SDL_SetHint", table.setHint) &&
-            ResolveSymbol(library, "SDL_InitSubSystem", table.initSubSystem) &&
-            ResolveSymbol(library, "SDL_QuitSubSystem", table.quitSubSystem) &&
-            ResolveSymbol(library, "SDL_WasInit", table.wasInit) &&
-            ResolveSymbol(library, "SDL_Quit", table.quit) &&
-            ResolveSymbol(library, "SDL_TLSCleanup", table.tlsCleanup) &&
-            ResolveSymbol(library, "SDL_NumJoysticks", table.numJoysticks) &&
-            ResolveSymbol(library, "SDL_IsGameController", table.isGameController) &&
-            ResolveSymbol(library, "SDL_GameControllerEventState", table.gameControllerEventState) &&
-            ResolveSymbol(library, "SDL_GameControllerOpen", table.gameControllerOpen) &&
-            ResolveSymbol(library, "SDL_GameControllerClose", table.gameControllerClose) &&
-            ResolveSymbol(library, "SDL_GameControllerUpdate", table.gameControllerUpdate) &&
-            ResolveSymbol(library, "SDL_GameControllerGetAttached", table.gameControllerGetAttached) &&
-            ResolveSymbol(library, "SDL_GameControllerGetButton", table.gameControllerGetButton) &&
-            ResolveSymbol(library, "SDL_GameControllerGetAxis", table.gameControllerGetAxis) &&
-            ResolveSymbol(library, "SDL_JoystickEventState", table.joystickEventState) &&
-            ResolveSymbol(library, "SDL_JoystickOpen", table.joystickOpen) &&
-            ResolveSymbol(library, "SDL_JoystickClose", table.joystickClose) &&
-            ResolveSymbol(library, "SDL_JoystickUpdate", table.joystickUpdate) &&
-            ResolveSymbol(library, "SDL_JoystickGetAttached", table.joystickGetAttached) &&
-            ResolveSymbol(library, "SDL_JoystickNumButtons", table.joystickNumButtons) &&
-            ResolveSymbol(library, "SDL_JoystickGetButton", table.joystickGetButton) &&
-            ResolveSymbol(library, "SDL_JoystickNumAxes", table.joystickNumAxes) &&
-            ResolveSymbol(library, "SDL_JoystickGetAxis", table.joystickGetAxis);
-        return complete ? &table : nullptr;
-    }();
-    return api;
-}
 
 // Starting and ending SDL's subsystems is not safe from two threads at once (two windows, each with
 // its thread, exist for a moment when one replaces the other); everything else SDL locks itself.
