@@ -78,25 +78,30 @@ std::vector<std::string> JpegsIn(const QString& folder) {
     return files;
 }
 
-int RunNext(const QString& folder, int rounds) {
+void SetPrefetch(bool on);
+
+// `fullscreen`: every step fitted to the screen; otherwise windowed at 100 % from the corner, with the
+// prefetch off, so that every step decodes while the user waits.
+int RunNext(const QString& folder, int rounds, bool fullscreen) {
     const std::vector<std::string> files = JpegsIn(folder);
     if (files.size() < 2) {
         std::fprintf(stderr, "need at least two .jpg files in %s\n", qPrintable(folder));
         return 1;
     }
+    if (!fullscreen) SetPrefetch(false);
     CMainFrame frame;
     frame.ShowMaximizedOnScreen();
     QApplication::setActiveWindow(&frame);
     Settle(500);
     frame.OpenDocument(files[0]);
-    frame.RunCommand(Cmd::Fullscreen);  // fullscreen: every step is fitted to the screen
+    if (fullscreen) frame.RunCommand(Cmd::Fullscreen);  // every step is fitted to the screen
     Settle(500);
     const QSize screen = frame.ScreenSize();
     std::printf("screen %dx%d, %zu files, %d rounds\n", screen.width(), screen.height(), files.size(), rounds);
 
     // Each round: one step in the window, then the same file decoded and scaled without the window,
     // so both see the same load on the shared machine.
-    std::vector<double> window, decode, scale, display, paint, show, rest;
+    std::vector<double> window, decode, scale, display, paint, show, rest, early;
     std::vector<double> alone, aloneDecode, aloneScale;
     for (int i = 0; i < rounds; ++i) {
         auto start = Clock::now();
@@ -110,6 +115,7 @@ int RunNext(const QString& folder, int rounds) {
         paint.push_back(t.paintUs / 1000.0);
         show.push_back(t.totalUs / 1000.0);
         rest.push_back(total - (t.decodeUs + t.scaleUs + t.displayUs + t.paintUs) / 1000.0);
+        if (t.earlyRowsUs > 0) early.push_back(t.earlyRowsUs / 1000.0);
         Settle(50);
 
         const std::string path = TheViewerState().currentPath;
@@ -117,13 +123,16 @@ int RunNext(const QString& folder, int rounds) {
         PixelImage image = LoadJpeg(path).image;
         const double d = MsSince(start);
         if (image.IsNull()) return 1;
-        const float fit = FitFactor({kFitScreen, image.width, image.height, static_cast<double>(screen.width()),
-                                     static_cast<double>(screen.height()), true, 0.97, 0.9});
-        const ScaledSize size = ScaledSizeFor(image.width, image.height, fit);
-        start = Clock::now();
-        PixelImage scaled = ScaleForDisplay(image.pixels, image.width, image.height, size.width, size.height);
-        const double sc = MsSince(start);
-        FreeImage(scaled);
+        double sc = 0;
+        if (fullscreen) {
+            const float fit = FitFactor({kFitScreen, image.width, image.height, static_cast<double>(screen.width()),
+                                         static_cast<double>(screen.height()), true, 0.97, 0.9});
+            const ScaledSize size = ScaledSizeFor(image.width, image.height, fit);
+            start = Clock::now();
+            PixelImage scaled = ScaleForDisplay(image.pixels, image.width, image.height, size.width, size.height);
+            sc = MsSince(start);
+            FreeImage(scaled);
+        }
         FreeImage(image);
         aloneDecode.push_back(d);
         aloneScale.push_back(sc);
@@ -136,6 +145,7 @@ int RunNext(const QString& folder, int rounds) {
                 "everything else %.1f; the view's own show %.1f)\n",
                 Median(window), Median(decode), Median(scale), Median(display), Median(paint), Median(rest),
                 Median(show));
+    if (!early.empty()) std::printf("window  key->top rows painted median %.1f ms (%zu of %d steps)\n", Median(early), early.size(), rounds);
     std::printf("alone   decode+scale median %.1f ms (decode %.1f, scale %.1f)\n", Median(alone),
                 Median(aloneDecode), Median(aloneScale));
     std::printf("ratio   window / alone = %.3f\n", Median(window) / Median(alone));
@@ -580,8 +590,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Brivel Viewer"));
     InstallProgramIcon();  // as the program does, so the screenshots show its dialogs' icon
     const QStringList args = QApplication::arguments();
-    if (args.size() >= 3 && args[1] == QStringLiteral("next"))
-        return RunNext(args[2], args.size() >= 4 ? args[3].toInt() : 15);
+    if (args.size() >= 3 && (args[1] == QStringLiteral("next") || args[1] == QStringLiteral("next-windowed")))
+        return RunNext(args[2], args.size() >= 4 ? args[3].toInt() : 15, args[1] == QStringLiteral("next"));
     if (args.size() >= 4 && args[1] == QStringLiteral("shot")) return RunShots(args[2], args[3]);
     if (args.size() >= 3 && args[1] == QStringLiteral("prefetch"))
         return RunPrefetch(args[2], args.size() >= 4 ? args[3].toInt() : 15);
@@ -592,7 +602,7 @@ int main(int argc, char* argv[]) {
     if (args.size() >= 4 && args[1] == QStringLiteral("resampleshot"))
         return RunResampleShot(args[2], args[3]);
     std::fprintf(stderr,
-                 "usage: bench_viewer_window next FOLDER [ROUNDS] | prefetch FOLDER [ROUNDS] | "
+                 "usage: bench_viewer_window next FOLDER [ROUNDS] | next-windowed FOLDER [ROUNDS] | prefetch FOLDER [ROUNDS] | "
                  "edit PHOTO OTHER [ROUNDS] [REGEX] | shot PHOTO OUT_PREFIX | shot-properties PHOTO OUT | "
                  "resampleshot PHOTO OUT\n");
     return 2;

@@ -173,8 +173,8 @@ TEST(DecodeWorker, ADecodeSentAheadServesOnlyItsOwnFile) {
 }
 
 // While a large JPEG decodes, the view hears of its top rows: final rows (the answer's own), in growing
-// numbers, with the image's full height and whether the file carries a profile. A small image is
-// answered without notes.
+// numbers, with the image's full height and the file's profile, the one the answer brings. A small
+// image is answered without notes.
 TEST(DecodeWorker, TheTopRowsOfALargeImageComeFirstAndAreFinal) {
     test::TempDir dir;
     struct Case {
@@ -196,20 +196,21 @@ TEST(DecodeWorker, TheTopRowsOfALargeImageComeFirstAndAreFinal) {
         ASSERT_EQ(test::RunProgram("/usr/bin/convert", arguments), 0);
         std::vector<std::vector<Pixel>> tops;
         int lastRows = 0;
-        bool sawProfile = false;
-        const EarlyRows early = [&](const PixelImage& top, int fullHeight, bool carriesProfile) {
+        std::vector<std::uint8_t> noteProfile;
+        const EarlyRows early = [&](const PixelImage& top, int fullHeight, const std::vector<std::uint8_t>& profile) {
             EXPECT_EQ(fullHeight, 1100);
             EXPECT_GT(top.height, lastRows);
             EXPECT_LT(top.height, fullHeight);
             lastRows = top.height;
-            sawProfile = carriesProfile;
+            noteProfile = profile;
             tops.emplace_back(top.pixels, top.pixels + top.PixelCount());
         };
         bool systemBitmap = false;
         ViewLoadResult result = DecodeViewFileInWorker(path, 1.0, systemBitmap, early);
         ASSERT_FALSE(result.decoded.IsNull());
         EXPECT_EQ(!tops.empty(), c.notes);
-        if (c.notes) EXPECT_EQ(sawProfile, c.profile);
+        EXPECT_EQ(!result.profile.empty(), c.profile);
+        if (c.notes) EXPECT_EQ(noteProfile, result.profile);
         for (const std::vector<Pixel>& top : tops)
             EXPECT_TRUE(std::equal(top.begin(), top.end(), result.decoded.image.pixels)) << top.size();
         FreeImage(result.decoded.image);

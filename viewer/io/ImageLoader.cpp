@@ -284,7 +284,7 @@ ViewLoadResult DecodeViewFileHere(const std::string& path, double zoom, bool& sy
         return {};
     }
     if (IsJpegCode(result.code)) ReadJpegMetadata(path, result.exif);
-    if (!result.decoded.IsNull() && CarriesProfile(result.code)) result.profile = ReadEmbeddedProfile(path);
+    if (!result.decoded.IsNull() && CarriesProfile(result.code)) result.profile = ReadViewProfile(path);
     return result;
 }
 
@@ -297,7 +297,7 @@ ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks)
 
 DecodedImage LoadImageFile(const std::string& path) { return LoadImageFileInWorker(path); }
 
-bool FileCarriesProfile(const std::string& path) { return !ReadEmbeddedProfile(path).empty(); }
+std::vector<std::uint8_t> ReadViewProfile(const std::string& path) { return ReadEmbeddedProfile(path); }
 
 bool CarriesProfile(int code) {
     const int type = code < 0 ? -code : code;

@@ -49,8 +49,8 @@ struct ViewLoadHooks {
     // Hears of the final top rows while a large image decodes (JPEG tells; empty: nobody listens).
     RowsReady rowsReady;
     // The same news from a decode in a worker: the final top rows (`top` is `top.height` rows at the
-    // image's width), the image's full height, and whether the file carries a colour profile.
-    std::function<void(const PixelImage& top, int fullHeight, bool carriesProfile)> earlyRows;
+    // image's width), the image's full height, and the file's embedded colour profile (empty: none).
+    std::function<void(const PixelImage& top, int fullHeight, const std::vector<std::uint8_t>& profile)> earlyRows;
 };
 
 // What the view installs after loading a file.
@@ -73,8 +73,8 @@ struct ViewLoadResult {
 // its source produces it.
 [[nodiscard]] ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks);
 
-// The file holds an embedded colour profile that the view's load would return.
-[[nodiscard]] bool FileCarriesProfile(const std::string& path);
+// The embedded colour profile the view's load returns with the file's pixels (empty: none).
+[[nodiscard]] std::vector<std::uint8_t> ReadViewProfile(const std::string& path);
 
 // The decode part of LoadViewFile in this process, what the worker runs: no drawn lines, no hooks.
 // `systemBitmapShown` is set when the system decoder's bitmap is to be shown as it is.

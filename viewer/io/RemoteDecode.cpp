@@ -23,6 +23,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <memory>
 #include <set>
 #include <utility>
 
@@ -444,24 +445,41 @@ void ServeFrames(int channel, DecodedImage& decoded) {
     }
 }
 
-// Notes of the final top rows of a large image, sent while the rest decodes. A note that finds the
-// channel full is dropped rather than holding the decode up: the answer follows anyway.
+// Notes of the final top rows of a large image, sent while the rest decodes, each with the block's
+// memory file and the file's embedded profile (read once), so that the viewer can show the rows in the
+// colours the whole image will have. A note that finds the channel full is dropped rather than holding
+// the decode up: the answer follows anyway.
 RowsReady RowNotesTo(int channel, const std::string& path) {
-    return [channel, path, profileRead = false, carriesProfile = false](const PixelImage& block, int rows) mutable {
+    struct Profile {
+        bool read = false;
+        int fd = -1;
+        std::uint32_t bytes = 0;
+        ~Profile() {
+            if (fd >= 0) close(fd);
+        }
+    };
+    auto profile = std::make_shared<Profile>();
+    return [channel, path, profile](const PixelImage& block, int rows) {
         if (static_cast<std::int64_t>(block.width) * block.height < kMinPixelsForRowNotes) return;
         if (!SealSharedPixels(block.pixels)) return;
         const int fd = SharedPixelsFd(block.pixels);
         if (fd < 0) return;
-        if (!profileRead) {
-            carriesProfile = FileCarriesProfile(path);
-            profileRead = true;
+        if (!profile->read) {
+            profile->read = true;
+            const std::vector<std::uint8_t> bytes = ReadViewProfile(path);
+            if (!bytes.empty() && bytes.size() <= kMaxProfileBytes) {
+                profile->fd = SealedFile({{bytes.data(), bytes.size()}});
+                if (profile->fd >= 0) profile->bytes = static_cast<std::uint32_t>(bytes.size());
+            }
         }
         Answer note;
         note.width = block.width;
         note.height = block.height;
         note.rowsReady = rows;
-        note.profileBytes = carriesProfile ? 1 : 0;
-        (void)SendMessageIfRoom(channel, &note, sizeof note, {fd});
+        note.profileBytes = profile->bytes;
+        std::vector<int> fds = {fd};
+        if (profile->fd >= 0) fds.push_back(profile->fd);
+        (void)SendMessageIfRoom(channel, &note, sizeof note, fds);
     };
 }
 
@@ -585,8 +603,9 @@ DecodedImage LoadImageFileInWorker(const std::string& path) {
     return decoded;
 }
 
-// Hands the final top rows a note names to `earlyRows`, once the note's numbers fit its memory file.
-// The block is mapped at the first note and unmapped when the answer is in.
+// Hands the final top rows a note names to `earlyRows`, once the note's numbers fit its memory files.
+// The block is mapped and the profile read at the first note; the block is unmapped when the answer
+// is in.
 class RowNoteReader {
 public:
     explicit RowNoteReader(const EarlyRows& earlyRows) : earlyRows_(earlyRows) {}
@@ -597,29 +616,32 @@ public:
     void Read(const Reply& note) {
         const Answer& answer = note.answer;
         if (!earlyRows_ || answer.rowsReady < 1 || answer.rowsReady > answer.height) return;
-        if (block_.IsNull()) {
-            block_ = ReceivePixelsOfNote(answer, note.fds.At(0));
-            if (block_.IsNull()) return;
-        }
+        if (block_.IsNull() && !Take(note)) return;
         if (answer.width != block_.width || answer.height != block_.height) return;
-        earlyRows_(PixelImage{block_.pixels, block_.width, answer.rowsReady}, block_.height, answer.profileBytes != 0);
+        earlyRows_(PixelImage{block_.pixels, block_.width, answer.rowsReady}, block_.height, profile_);
     }
 
 private:
-    static PixelImage ReceivePixelsOfNote(const Answer& answer, int fd) {
-        if (fd < 0) return {};
-        PixelImage image;
+    bool Take(const Reply& note) {
+        const Answer& answer = note.answer;
+        const int fd = note.fds.At(0);
+        if (fd < 0) return false;
+        Answer profileOnly;
+        profileOnly.profileBytes = answer.profileBytes;
+        Extras extras;
+        if (!ReadExtras(profileOnly, note.fds.At(1), extras)) return false;
         // Only the top rows are read through this mapping: the rest stays unmapped here.
-        image.pixels = MapReceivedPixels(fd, answer.width, answer.height, true);
-        if (image.pixels) {
-            image.width = answer.width;
-            image.height = answer.height;
-        }
-        return image;
+        block_.pixels = MapReceivedPixels(fd, answer.width, answer.height, true);
+        if (!block_.pixels) return false;
+        block_.width = answer.width;
+        block_.height = answer.height;
+        profile_ = std::move(extras.profile);
+        return true;
     }
 
     const EarlyRows& earlyRows_;
     PixelImage block_;
+    std::vector<std::uint8_t> profile_;
 };
 
 ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool& systemBitmapShown,

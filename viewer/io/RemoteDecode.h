@@ -9,13 +9,16 @@
 
 #include <atomic>
 #include <functional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace brivel {
 
 [[nodiscard]] DecodedImage LoadImageFileInWorker(const std::string& path);
 // The final top rows of a large image while it decodes (see ViewLoadHooks::earlyRows).
-using EarlyRows = std::function<void(const PixelImage& top, int fullHeight, bool carriesProfile)>;
+using EarlyRows =
+    std::function<void(const PixelImage& top, int fullHeight, const std::vector<std::uint8_t>& profile)>;
 // The view's decode. `earlyRows`, when given, hears of the final top rows of a large JPEG now and then
 // before this returns; the pixels it is shown are valid only during the call.
 [[nodiscard]] ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool& systemBitmapShown,

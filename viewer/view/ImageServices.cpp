@@ -52,14 +52,13 @@ std::optional<ViewLoad> TakePrepared(const std::string& path, bool manageColours
     return result;
 }
 
-// The top of a large image goes to `early` with the conversion the whole image will get: only a file
-// without its own profile can be shown before the profile is read, in the screen's colours for sRGB.
-std::function<void(const PixelImage&, int, bool)> EarlyRowsFor(const EarlyLook& early, bool manageColours) {
+// The top of a large image goes to `early` with the conversion the whole image will get.
+std::function<void(const PixelImage&, int, const std::vector<std::uint8_t>&)> EarlyRowsFor(const EarlyLook& early,
+                                                                                         bool manageColours) {
     return [&early, manageColours, colours = std::shared_ptr<const DisplayTransform>(), made = false](
-               const PixelImage& top, int fullHeight, bool carriesProfile) mutable {
-        if (manageColours && carriesProfile) return;
+               const PixelImage& top, int fullHeight, const std::vector<std::uint8_t>& profile) mutable {
         if (manageColours && !made) {
-            colours = DisplayTransformFor({});
+            colours = DisplayTransformFor(profile);
             made = true;
         }
         early(top, fullHeight, colours.get());
