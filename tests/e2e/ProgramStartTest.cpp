@@ -232,6 +232,59 @@ INSTANTIATE_TEST_SUITE_P(ThreePrograms, ProgramIconTest,
                                            ProgramCase{"BrivelConvert", false}),
                          [](const auto& info) { return std::string(info.param.program); });
 
+// The colour (0xRRGGBB) of one pixel of the root window, as the screen shows it.
+std::optional<std::uint32_t> ScreenPixel(xcb_connection_t* connection, int x, int y) {
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root, static_cast<std::int16_t>(x),
+                                      static_cast<std::int16_t>(y), 1, 1, ~0u);
+    std::unique_ptr<xcb_get_image_reply_t, decltype(&free)> reply(xcb_get_image_reply(connection, cookie, nullptr),
+                                                                  &free);
+    if (!reply || xcb_get_image_data_length(reply.get()) < 4) return std::nullopt;
+    std::uint32_t pixel = 0;
+    std::memcpy(&pixel, xcb_get_image_data(reply.get()), 4);
+    return pixel & 0xFFFFFFu;
+}
+
+// A large photo named on the command line reaches a real screen: at 100 % from its corner, its left
+// part one colour and the rest another, each where the window shows it (the top rows come first while
+// the rest decodes; the whole image then takes their place).
+TEST(ViewerFirstPictureTest, ALargePhotoNamedOnTheCommandLineReachesTheScreen) {
+    PrivateXServer server;
+    if (server.display().empty()) GTEST_SKIP() << "Xvfb is not installed or did not start";
+    test::PrivateSettings settings;
+    test::TempDir home;
+    const std::string photo = home.File("photo.jpg");
+    ASSERT_EQ(test::RunProgram("/usr/bin/convert", {"-size", "3000x2000", "xc:#8020a0", "-fill", "#20a040", "-draw",
+                                                    "rectangle 600,0 2999,1999", photo}),
+              0);
+    Child program(test::ProgramFolder() + "/Brivel", {photo},
+                  {"DISPLAY=" + server.display(), "XDG_CONFIG_HOME=" + settings.folder().string(),
+                   "HOME=" + home.path().string()},
+                  {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY"});
+    ASSERT_GT(program.pid(), 0);
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(server.display().c_str(), nullptr), &xcb_disconnect);
+    ASSERT_EQ(xcb_connection_has_error(connection.get()), 0);
+    const auto near = [](std::optional<std::uint32_t> pixel, std::uint32_t colour) {
+        if (!pixel) return false;
+        for (int shift : {0, 8, 16}) {
+            const int a = static_cast<int>((*pixel >> shift) & 0xFF), b = static_cast<int>((colour >> shift) & 0xFF);
+            if (a - b > 6 || b - a > 6) return false;
+        }
+        return true;
+    };
+    // Below the menus and the tool bar, left and right of the colours' border at column 600.
+    const auto shown = [&] {
+        return near(ScreenPixel(connection.get(), 300, 400), 0x8020a0) &&
+               near(ScreenPixel(connection.get(), 900, 400), 0x20a040);
+    };
+    const auto deadline = Clock::now() + 60s;
+    while (!shown() && program.Running() && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
+    EXPECT_TRUE(shown()) << std::hex << ScreenPixel(connection.get(), 300, 400).value_or(0) << " "
+                         << ScreenPixel(connection.get(), 900, 400).value_or(0);
+    EXPECT_TRUE(program.Running());
+}
+
 // The nice value of one thread of a process (field 19 of its stat line), or nothing.
 std::optional<int> NiceOf(pid_t pid, pid_t thread) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/task/" + std::to_string(thread) + "/stat");
