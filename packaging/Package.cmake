@@ -29,7 +29,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS "${CMAKE_INSTALL_PREFIX}/${CMAKE
 # installation reads.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "librsvg2-2 (>= 2.52)")
 # What the programs start or open at run time rather than link: found when present, so recommended.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libfreeimage3, libavif-bin, qt6-image-formats-plugins, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libfreeimage3, libavif-bin, libsdl2-2.0-0, qt6-image-formats-plugins, qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "tesseract-ocr, parallel")
 # Directories the package creates get the usual modes, whatever the umask of the build.
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
