@@ -115,7 +115,7 @@ int RunNext(const QString& folder, int rounds, bool fullscreen) {
         paint.push_back(t.paintUs / 1000.0);
         show.push_back(t.totalUs / 1000.0);
         rest.push_back(total - (t.decodeUs + t.scaleUs + t.displayUs + t.paintUs) / 1000.0);
-        if (t.earlyRowsUs > 0) early.push_back(t.earlyRowsUs / 1000.0);
+        if (t.earlyUs > 0) early.push_back(t.earlyUs / 1000.0);
         Settle(50);
 
         const std::string path = TheViewerState().currentPath;
@@ -145,7 +145,7 @@ int RunNext(const QString& folder, int rounds, bool fullscreen) {
                 "everything else %.1f; the view's own show %.1f)\n",
                 Median(window), Median(decode), Median(scale), Median(display), Median(paint), Median(rest),
                 Median(show));
-    if (!early.empty()) std::printf("window  key->top rows painted median %.1f ms (%zu of %d steps)\n", Median(early), early.size(), rounds);
+    if (!early.empty()) std::printf("window  key->first look painted median %.1f ms (%zu of %d steps)\n", Median(early), early.size(), rounds);
     std::printf("alone   decode+scale median %.1f ms (decode %.1f, scale %.1f)\n", Median(alone),
                 Median(aloneDecode), Median(aloneScale));
     std::printf("ratio   window / alone = %.3f\n", Median(window) / Median(alone));

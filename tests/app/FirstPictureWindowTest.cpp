@@ -1,5 +1,6 @@
-// The top rows of a large photo reach the window while the rest still decodes, only where the whole
-// image then takes their place unchanged; the finished display is the one a plain load makes.
+// A first look at a large photo reaches the window while the rest still decodes: its top rows where the
+// whole image then takes their place unchanged (100 % from the corner), a smaller picture of it where
+// the image is fitted; the finished display is the one a plain load makes.
 #include "FrameFixture.h"
 
 namespace brivel {
@@ -27,19 +28,20 @@ protected:
     }
 };
 
-TEST_F(FirstPictureWindowTest, TheTopOfALargePhotoIsPaintedFirstOnlyWhereTheWholeReplacesItInPlace) {
+TEST_F(FirstPictureWindowTest, ALargePhotoShowsItsTopRowsOrASmallerPictureFirst) {
     const std::string large = Photo("large.jpg", "2400x1400");
     const std::string small = Photo("small.jpg", "640x480");
     struct Case {
         const char* what;
         std::string path;
         bool lockFit;
-        bool early;
+        EarlyKind early;
     };
     const Case cases[] = {
-        {"a large photo at 100 %", large, false, true},
-        {"a small photo", small, false, false},
-        {"a large photo with the zoom locked to fit", large, true, false},
+        {"a large photo at 100 %", large, false, EarlyKind::TopRows},
+        {"a small photo", small, false, EarlyKind::None},
+        {"a small photo with the zoom locked to fit", small, true, EarlyKind::None},
+        {"a large photo with the zoom locked to fit", large, true, EarlyKind::Preview},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -48,9 +50,15 @@ TEST_F(FirstPictureWindowTest, TheTopOfALargePhotoIsPaintedFirstOnlyWhereTheWhol
         state.lockedZoom = c.lockFit ? -1.0f : 1.0f;
         frame->OpenDocument(dir.File("none.png"));  // a new file every time
         frame->OpenDocument(c.path);
-        EXPECT_EQ(frame->View()->LastTimings().earlyRowsUs > 0, c.early);
+        EXPECT_EQ(frame->View()->LastTimings().earlyKind, c.early);
+        EXPECT_EQ(frame->View()->LastTimings().earlyUs > 0, c.early != EarlyKind::None);
         ASSERT_TRUE(frame->View()->HasPixels());
         if (!c.lockFit) EXPECT_TRUE(DisplayShowsThePixels());
+        // What is shown after the first look is what the image installed again shows.
+        const QImage shown = frame->View()->DisplayImage().copy();
+        frame->SendViewCommand(Cmd::Reinstall);
+        EXPECT_TRUE(shown == frame->View()->DisplayImage());
+        EXPECT_EQ(frame->View()->LastTimings().earlyKind, EarlyKind::None);
     }
 }
 

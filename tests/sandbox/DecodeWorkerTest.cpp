@@ -11,6 +11,7 @@
 
 #include "DecodeSandbox.h"
 #include "RemoteDecode.h"
+#include "ScaledDecode.h"
 #include "ImageLoader.h"
 #include "SandboxTestSupport.h"
 #include "SettingsStore.h"
@@ -173,10 +174,12 @@ TEST(DecodeWorker, ADecodeSentAheadServesOnlyItsOwnFile) {
 }
 
 // While a large JPEG decodes, the view hears of its top rows: final rows (the answer's own), in growing
-// numbers, with the image's full height and the file's profile, the one the answer brings. A small
-// image is answered without notes.
-TEST(DecodeWorker, TheTopRowsOfALargeImageComeFirstAndAreFinal) {
+// numbers, with the image's full height and the file's profile, the one the answer brings. Asked for,
+// it also gets a smaller picture of the whole image: the JPEG library's own scaled decode of the
+// file. A small image is answered without either.
+TEST(DecodeWorker, ALargeImageSendsItsTopRowsAndASmallerPictureFirst) {
     test::TempDir dir;
+    constexpr int kLongest = 500;
     struct Case {
         const char* name;
         const char* size;
@@ -197,7 +200,10 @@ TEST(DecodeWorker, TheTopRowsOfALargeImageComeFirstAndAreFinal) {
         std::vector<std::vector<Pixel>> tops;
         int lastRows = 0;
         std::vector<std::uint8_t> noteProfile;
-        const EarlyRows early = [&](const PixelImage& top, int fullHeight, const std::vector<std::uint8_t>& profile) {
+        std::vector<Pixel> preview;
+        int previewWidth = 0, previewFullWidth = 0, previewFullHeight = 0;
+        EarlyNews early;
+        early.rows = [&](const PixelImage& top, int fullHeight, const std::vector<std::uint8_t>& profile) {
             EXPECT_EQ(fullHeight, 1100);
             EXPECT_GT(top.height, lastRows);
             EXPECT_LT(top.height, fullHeight);
@@ -205,14 +211,36 @@ TEST(DecodeWorker, TheTopRowsOfALargeImageComeFirstAndAreFinal) {
             noteProfile = profile;
             tops.emplace_back(top.pixels, top.pixels + top.PixelCount());
         };
+        early.preview = [&](const PixelImage& picture, int fullWidth, int fullHeight,
+                            const std::vector<std::uint8_t>& profile) {
+            EXPECT_TRUE(preview.empty()) << "a second preview";
+            preview.assign(picture.pixels, picture.pixels + picture.PixelCount());
+            previewWidth = picture.width;
+            previewFullWidth = fullWidth;
+            previewFullHeight = fullHeight;
+            noteProfile = profile;
+        };
+        early.previewLongest = kLongest;
         bool systemBitmap = false;
         ViewLoadResult result = DecodeViewFileInWorker(path, 1.0, systemBitmap, early);
         ASSERT_FALSE(result.decoded.IsNull());
         EXPECT_EQ(!tops.empty(), c.notes);
+        EXPECT_EQ(!preview.empty(), c.notes);
         EXPECT_EQ(!result.profile.empty(), c.profile);
         if (c.notes) EXPECT_EQ(noteProfile, result.profile);
         for (const std::vector<Pixel>& top : tops)
             EXPECT_TRUE(std::equal(top.begin(), top.end(), result.decoded.image.pixels)) << top.size();
+        if (!preview.empty()) {
+            const std::string bytes = test::ReadFile(path);
+            PixelImage oracle = DecodeJpegScaled(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), kLongest);
+            ASSERT_FALSE(oracle.IsNull());
+            EXPECT_EQ(previewWidth, oracle.width);
+            EXPECT_GE(std::max(oracle.width, oracle.height), kLongest);
+            EXPECT_EQ(previewFullWidth, 2000);
+            EXPECT_EQ(previewFullHeight, 1100);
+            EXPECT_TRUE(preview.size() == oracle.PixelCount() && std::equal(preview.begin(), preview.end(), oracle.pixels));
+            FreeImage(oracle);
+        }
         FreeImage(result.decoded.image);
     }
 }

@@ -58,7 +58,33 @@ void DecodeJpegInto(jpeg_decompress_struct& decoder, JpegErrors& errors, const s
     jpeg_finish_decompress(&decoder);
 }
 
+// Reads the header only. `decoder` and `errors` belong to the caller, as above.
+bool ReadJpegHeader(jpeg_decompress_struct& decoder, JpegErrors& errors, const std::uint8_t* data,
+                    std::size_t size) {
+    decoder.err = jpeg_std_error(&errors.base);
+    errors.base.error_exit = JumpBack;
+    errors.base.output_message = Silent;
+    if (setjmp(errors.jump)) return false;
+    jpeg_create_decompress(&decoder);
+    jpeg_mem_src(&decoder, data, static_cast<unsigned long>(size));
+    return jpeg_read_header(&decoder, TRUE) == JPEG_HEADER_OK;
+}
+
 }  // namespace
+
+bool JpegCanvasSize(const std::uint8_t* data, std::size_t size, int& width, int& height) {
+    if (!data || size == 0) return false;
+    jpeg_decompress_struct decoder{};
+    JpegErrors errors{};
+    const bool read = ReadJpegHeader(decoder, errors, data, size) && decoder.image_width <= 0x7FFFFFFF &&
+                      decoder.image_height <= 0x7FFFFFFF;
+    if (read) {
+        width = static_cast<int>(decoder.image_width);
+        height = static_cast<int>(decoder.image_height);
+    }
+    jpeg_destroy_decompress(&decoder);
+    return read;
+}
 
 int JpegScaleEighths(int width, int height, int longest) {
     const long long longer = width > height ? width : height;

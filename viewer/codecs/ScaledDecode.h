@@ -21,6 +21,9 @@ namespace brivel {
 [[nodiscard]] PixelImage DecodeJpegScaled(const std::uint8_t* data, std::size_t size, int longest,
                                           int* fullWidth = nullptr, int* fullHeight = nullptr);
 
+// The size in a JPEG file's header, read without decoding; false when the header is not readable.
+[[nodiscard]] bool JpegCanvasSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
+
 // The canvas size of a WebP file in memory; false when it is not one.
 [[nodiscard]] bool WebpCanvasSize(const std::uint8_t* data, std::size_t size, int& width, int& height);
 

@@ -36,6 +36,9 @@ struct Request {
     char pluginFolder[kMaxPathBytes] = {};
     // ViewFile: send notes of the final top rows of a large image before the answer.
     std::int32_t reportRows = 0;
+    // ViewFile: above 0, also send a smaller picture of a large JPEG, at least this long on its longer
+    // side, made while the full decode runs.
+    std::int32_t previewLongest = 0;
 };
 
 // The variable-length parts of an answer (the embedded colour profile, the frame delays) travel in a
@@ -79,6 +82,10 @@ struct Answer {
     // file comes with the note; width and height are the image's) are final, and profileBytes says
     // whether the file carries a profile. The answer follows.
     std::int32_t rowsReady = 0;
+    // 1: this is a note, not the answer: a smaller picture of the whole image (width x height; its
+    // memory file comes with the note, the profile as with rowsReady) whose full size is fullWidth x
+    // fullHeight. The answer follows.
+    std::int32_t preview = 0;
 };
 
 // Notes are sent only for images at least this large: smaller ones are decoded before a note matters.

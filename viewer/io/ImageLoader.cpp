@@ -290,7 +290,7 @@ ViewLoadResult DecodeViewFileHere(const std::string& path, double zoom, bool& sy
 
 ViewLoadResult LoadViewFile(const std::string& path, const ViewLoadHooks& hooks) {
     bool systemBitmapShown = false;
-    ViewLoadResult result = DecodeViewFileInWorker(path, hooks.zoom, systemBitmapShown, hooks.earlyRows);
+    ViewLoadResult result = DecodeViewFileInWorker(path, hooks.zoom, systemBitmapShown, hooks.early);
     FinishViewLoad(result, !systemBitmapShown, hooks);
     return result;
 }

@@ -33,6 +33,19 @@ enum class StillDecoder { None, Webp, Jpeg, Png, Qoi, Bgra, Ico };
 // A WebP may still turn out to be animated, which only its decode tells.
 [[nodiscard]] StillDecoder ViewStillDecoderFor(int code, const std::string& path);
 
+// What a view decode in a worker may tell before its answer, for a large image: the final top rows
+// (`top` is `top.height` rows at the image's width) with the image's full height, and a smaller
+// picture of the whole image (asked for with previewLongest above 0; its longer side at least that)
+// with the image's full size; each with the file's embedded colour profile (empty: none). The pixels
+// are valid during the call only.
+struct EarlyNews {
+    std::function<void(const PixelImage& top, int fullHeight, const std::vector<std::uint8_t>& profile)> rows;
+    std::function<void(const PixelImage& preview, int fullWidth, int fullHeight,
+                       const std::vector<std::uint8_t>& profile)>
+        preview;
+    int previewLongest = 0;
+};
+
 // What the view's load of a file needs from the rest of the viewer, given as calls so this code
 // does not depend on the view, the drawing operations or the EXIF reader.
 struct ViewLoadHooks {
@@ -48,9 +61,8 @@ struct ViewLoadHooks {
     std::function<void(const ExifInfo& record)> metadata;
     // Hears of the final top rows while a large image decodes (JPEG tells; empty: nobody listens).
     RowsReady rowsReady;
-    // The same news from a decode in a worker: the final top rows (`top` is `top.height` rows at the
-    // image's width), the image's full height, and the file's embedded colour profile (empty: none).
-    std::function<void(const PixelImage& top, int fullHeight, const std::vector<std::uint8_t>& profile)> earlyRows;
+    // What a decode in a worker tells before its answer.
+    EarlyNews early;
 };
 
 // What the view installs after loading a file.

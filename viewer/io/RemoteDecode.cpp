@@ -25,6 +25,8 @@
 #include <optional>
 #include <memory>
 #include <set>
+#include <thread>
+#include <system_error>
 #include <utility>
 
 namespace brivel {
@@ -87,7 +89,7 @@ public:
                 ReceiveMessage(worker_->Channel(), &reply.answer, sizeof reply.answer, reply.fds, 2, deadline, cancel);
             if (outcome) *outcome = got;
             const bool received = got == ReceiveOutcome::Received && reply.answer.magic == kMagic;
-            if (received && reply.answer.rowsReady > 0) {
+            if (received && (reply.answer.rowsReady > 0 || reply.answer.preview == 1)) {
                 if (onNote) onNote(reply);
                 continue;
             }
@@ -445,48 +447,91 @@ void ServeFrames(int channel, DecodedImage& decoded) {
     }
 }
 
-// Notes of the final top rows of a large image, sent while the rest decodes, each with the block's
-// memory file and the file's embedded profile (read once), so that the viewer can show the rows in the
-// colours the whole image will have. A note that finds the channel full is dropped rather than holding
-// the decode up: the answer follows anyway.
-RowsReady RowNotesTo(int channel, const std::string& path) {
-    struct Profile {
-        bool read = false;
-        int fd = -1;
-        std::uint32_t bytes = 0;
-        ~Profile() {
-            if (fd >= 0) close(fd);
-        }
-    };
-    auto profile = std::make_shared<Profile>();
-    return [channel, path, profile](const PixelImage& block, int rows) {
+// Notes sent while the full decode runs, from the decoding thread (the final top rows of a large
+// image, with its pixel block's memory file) and from the preview's (a smaller picture of the whole
+// image in a block of its own). Each carries the file's embedded profile, read once, so that the viewer
+// shows them in the colours the whole image will have. A note that finds the channel full is dropped
+// rather than holding the decode up: the answer follows anyway.
+class NoteSender {
+public:
+    NoteSender(int channel, std::string path) : channel_(channel), path_(std::move(path)) {}
+    NoteSender(const NoteSender&) = delete;
+    NoteSender& operator=(const NoteSender&) = delete;
+    ~NoteSender() {
+        if (profileFd_ >= 0) close(profileFd_);
+    }
+
+    void Rows(const PixelImage& block, int rows) {
         if (static_cast<std::int64_t>(block.width) * block.height < kMinPixelsForRowNotes) return;
         if (!SealSharedPixels(block.pixels)) return;
-        const int fd = SharedPixelsFd(block.pixels);
-        if (fd < 0) return;
-        if (!profile->read) {
-            profile->read = true;
-            const std::vector<std::uint8_t> bytes = ReadViewProfile(path);
-            if (!bytes.empty() && bytes.size() <= kMaxProfileBytes) {
-                profile->fd = SealedFile({{bytes.data(), bytes.size()}});
-                if (profile->fd >= 0) profile->bytes = static_cast<std::uint32_t>(bytes.size());
-            }
-        }
         Answer note;
         note.width = block.width;
         note.height = block.height;
         note.rowsReady = rows;
-        note.profileBytes = profile->bytes;
-        std::vector<int> fds = {fd};
-        if (profile->fd >= 0) fds.push_back(profile->fd);
-        (void)SendMessageIfRoom(channel, &note, sizeof note, fds);
-    };
+        Send(note, SharedPixelsFd(block.pixels));
+    }
+
+    void Preview(int longest) {
+        int fullWidth = 0, fullHeight = 0;
+        PixelImage preview = DecodeJpegPreviewHere(path_, longest, kMinPixelsForRowNotes, fullWidth, fullHeight);
+        if (preview.IsNull()) return;
+        Answer note;
+        note.width = preview.width;
+        note.height = preview.height;
+        note.fullWidth = fullWidth;
+        note.fullHeight = fullHeight;
+        note.preview = 1;
+        Send(note, SharedFdOf(preview));
+        FreeImage(preview);
+    }
+
+private:
+    void Send(Answer& note, int blockFd) {
+        if (blockFd < 0) return;
+        std::lock_guard guard(lock_);
+        if (!profileRead_) {
+            profileRead_ = true;
+            const std::vector<std::uint8_t> bytes = ReadViewProfile(path_);
+            if (!bytes.empty() && bytes.size() <= kMaxProfileBytes) {
+                profileFd_ = SealedFile({{bytes.data(), bytes.size()}});
+                if (profileFd_ >= 0) profileBytes_ = static_cast<std::uint32_t>(bytes.size());
+            }
+        }
+        note.profileBytes = profileBytes_;
+        std::vector<int> fds = {blockFd};
+        if (profileFd_ >= 0) fds.push_back(profileFd_);
+        (void)SendMessageIfRoom(channel_, &note, sizeof note, fds);
+    }
+
+    const int channel_;
+    const std::string path_;
+    std::mutex lock_;  // the two threads share the profile and the channel
+    bool profileRead_ = false;
+    int profileFd_ = -1;
+    std::uint32_t profileBytes_ = 0;
+};
+
+// The preview runs beside the full decode, on the core the waiting viewer leaves free; no thread (and
+// so no preview) when none can be started.
+std::thread StartPreview(NoteSender& notes, int longest) {
+    try {
+        return std::thread([&notes, longest] { notes.Preview(longest); });
+    } catch (const std::system_error&) {
+        return {};
+    }
 }
 
 void ServeViewFile(int channel, const Request& request, const std::string& path) {
     bool shown = false;
-    const RowsReady notes = request.reportRows != 0 ? RowNotesTo(channel, path) : RowsReady{};
-    ViewLoadResult result = DecodeViewFileHere(path, request.zoom, shown, notes);
+    NoteSender notes(channel, path);
+    const RowsReady rows = request.reportRows != 0 ? RowsReady([&notes](const PixelImage& block, int done) {
+        notes.Rows(block, done);
+    })
+                                                   : RowsReady{};
+    std::thread preview = request.previewLongest > 0 ? StartPreview(notes, request.previewLongest) : std::thread();
+    ViewLoadResult result = DecodeViewFileHere(path, request.zoom, shown, rows);
+    // The preview's note goes before the answer, or not at all.
+    if (preview.joinable()) preview.join();
     Answer answer;
     answer.typeCode = result.code;
     answer.fileSize = result.fileSize;
@@ -603,49 +648,81 @@ DecodedImage LoadImageFileInWorker(const std::string& path) {
     return decoded;
 }
 
-// Hands the final top rows a note names to `earlyRows`, once the note's numbers fit its memory files.
-// The block is mapped and the profile read at the first note; the block is unmapped when the answer
-// is in.
-class RowNoteReader {
+// Hands what a note names to `early`, once the note's numbers fit its memory files: the final top rows
+// (the block mapped at the first such note, unmapped when the answer is in) or the preview (mapped for
+// the call). The profile is read from the first note.
+class NoteReader {
 public:
-    explicit RowNoteReader(const EarlyRows& earlyRows) : earlyRows_(earlyRows) {}
-    RowNoteReader(const RowNoteReader&) = delete;
-    RowNoteReader& operator=(const RowNoteReader&) = delete;
-    ~RowNoteReader() { FreeImage(block_); }
+    explicit NoteReader(const EarlyNews& early) : early_(early) {}
+    NoteReader(const NoteReader&) = delete;
+    NoteReader& operator=(const NoteReader&) = delete;
+    ~NoteReader() { FreeImage(block_); }
 
     void Read(const Reply& note) {
-        const Answer& answer = note.answer;
-        if (!earlyRows_ || answer.rowsReady < 1 || answer.rowsReady > answer.height) return;
-        if (block_.IsNull() && !Take(note)) return;
-        if (answer.width != block_.width || answer.height != block_.height) return;
-        earlyRows_(PixelImage{block_.pixels, block_.width, answer.rowsReady}, block_.height, profile_);
+        if (note.answer.preview == 1)
+            ReadPreview(note);
+        else
+            ReadRows(note);
     }
 
 private:
-    bool Take(const Reply& note) {
+    void ReadRows(const Reply& note) {
         const Answer& answer = note.answer;
-        const int fd = note.fds.At(0);
-        if (fd < 0) return false;
+        if (!early_.rows || answer.rowsReady < 1 || answer.rowsReady > answer.height) return;
+        if (block_.IsNull()) {
+            if (!TakeProfile(note)) return;
+            // Only the top rows are read through this mapping: the rest stays unmapped here.
+            block_ = Mapped(answer, note.fds.At(0), true);
+            if (block_.IsNull()) return;
+        }
+        if (answer.width != block_.width || answer.height != block_.height) return;
+        early_.rows(PixelImage{block_.pixels, block_.width, answer.rowsReady}, block_.height, profile_);
+    }
+
+    void ReadPreview(const Reply& note) {
+        const Answer& answer = note.answer;
+        if (!early_.preview || previewSeen_) return;
+        previewSeen_ = true;
+        if (!PixelSizeFits(answer.fullWidth, answer.fullHeight) || answer.width > answer.fullWidth ||
+            answer.height > answer.fullHeight || !TakeProfile(note))
+            return;
+        PixelImage preview = Mapped(answer, note.fds.At(0), false);
+        if (preview.IsNull()) return;
+        early_.preview(preview, answer.fullWidth, answer.fullHeight, profile_);
+        FreeImage(preview);
+    }
+
+    bool TakeProfile(const Reply& note) {
+        if (profileTaken_) return true;
         Answer profileOnly;
-        profileOnly.profileBytes = answer.profileBytes;
+        profileOnly.profileBytes = note.answer.profileBytes;
         Extras extras;
         if (!ReadExtras(profileOnly, note.fds.At(1), extras)) return false;
-        // Only the top rows are read through this mapping: the rest stays unmapped here.
-        block_.pixels = MapReceivedPixels(fd, answer.width, answer.height, true);
-        if (!block_.pixels) return false;
-        block_.width = answer.width;
-        block_.height = answer.height;
         profile_ = std::move(extras.profile);
+        profileTaken_ = true;
         return true;
     }
 
-    const EarlyRows& earlyRows_;
+    static PixelImage Mapped(const Answer& answer, int fd, bool onlyWhenRead) {
+        if (fd < 0) return {};
+        PixelImage image;
+        image.pixels = MapReceivedPixels(fd, answer.width, answer.height, onlyWhenRead);
+        if (image.pixels) {
+            image.width = answer.width;
+            image.height = answer.height;
+        }
+        return image;
+    }
+
+    const EarlyNews& early_;
     PixelImage block_;
     std::vector<std::uint8_t> profile_;
+    bool profileTaken_ = false;
+    bool previewSeen_ = false;
 };
 
 ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool& systemBitmapShown,
-                                      const EarlyRows& earlyRows) {
+                                      const EarlyNews& early) {
     systemBitmapShown = false;
     ViewLoadResult result;
     std::optional<Conversation> ahead = TakeDecodeAhead(path, zoom);
@@ -653,9 +730,10 @@ ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool
     Request request;
     request.job = Job::ViewFile;
     request.zoom = zoom;
-    request.reportRows = earlyRows ? 1 : 0;
+    request.reportRows = early.rows ? 1 : 0;
+    request.previewLongest = early.preview ? std::max(0, early.previewLongest) : 0;
     Reply reply;
-    RowNoteReader notes(earlyRows);
+    NoteReader notes(early);
     if (!ahead && !conversation.Begin(path, request)) {
         // Nothing to hand a worker (a missing or unreadable file): the type code says so, as before.
         std::int64_t size = 0;

@@ -16,13 +16,10 @@
 namespace brivel {
 
 [[nodiscard]] DecodedImage LoadImageFileInWorker(const std::string& path);
-// The final top rows of a large image while it decodes (see ViewLoadHooks::earlyRows).
-using EarlyRows =
-    std::function<void(const PixelImage& top, int fullHeight, const std::vector<std::uint8_t>& profile)>;
-// The view's decode. `earlyRows`, when given, hears of the final top rows of a large JPEG now and then
-// before this returns; the pixels it is shown are valid only during the call.
+// The view's decode. `early` hears, before this returns, of the final top rows of a large JPEG now and
+// then, and of a smaller picture of it when one is asked for (see EarlyNews).
 [[nodiscard]] ViewLoadResult DecodeViewFileInWorker(const std::string& path, double zoom, bool& systemBitmapShown,
-                                                    const EarlyRows& earlyRows = {});
+                                                    const EarlyNews& early = {});
 [[nodiscard]] StillOutcome DecodeStillFileInWorker(const std::string& path, StillImage& image,
                                                    const std::atomic<bool>* cancel);
 // The decode for a thumbnail (see ThumbnailDecode.h), with the file's own size.

@@ -1,9 +1,11 @@
 #include "ThumbnailDecode.h"
 
 #include "FileBytes.h"
+#include "FileType.h"
 #include "ImageLoader.h"
 #include "ScaledDecode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -58,6 +60,21 @@ PixelImage DecodeForThumbnailHere(const std::string& path, int longest, int& ful
         fullHeight = image.height;
     }
     return image;
+}
+
+PixelImage DecodeJpegPreviewHere(const std::string& path, int longest, long long minimumPixels, int& fullWidth,
+                                 int& fullHeight) {
+    // The type from the file's first bytes, before the whole of a file of another kind is read.
+    const int code = DetectFileType(path);
+    if (longest < 1 || (code != kTypeJpeg && code != -kTypeJpeg)) return {};
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFileBytes(path, bytes) || !IsJpeg(bytes)) return {};
+    int width = 0, height = 0;
+    if (!JpegCanvasSize(bytes.data(), bytes.size(), width, height)) return {};
+    if (static_cast<long long>(width) * height < minimumPixels || std::max(width, height) < 2LL * longest) return {};
+    PixelImage preview = DecodeJpegScaled(bytes.data(), bytes.size(), longest, &fullWidth, &fullHeight);
+    if (!preview.IsNull() && (fullWidth != width || fullHeight != height)) FreeImage(preview);
+    return preview;
 }
 
 }  // namespace brivel

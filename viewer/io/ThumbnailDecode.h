@@ -12,4 +12,11 @@ namespace brivel {
 [[nodiscard]] PixelImage DecodeForThumbnailHere(const std::string& path, int longest, int& fullWidth,
                                                 int& fullHeight);
 
+// A picture of a large JPEG for the moments before its full decode is in: scaled while decoding so
+// that its longer side is at least `longest`. Null unless the file is a JPEG of at least
+// `minimumPixels` whose longer side is at least twice `longest` (else the full decode is soon enough).
+// The file's own size goes to `fullWidth` and `fullHeight`.
+[[nodiscard]] PixelImage DecodeJpegPreviewHere(const std::string& path, int longest, long long minimumPixels,
+                                               int& fullWidth, int& fullHeight);
+
 }  // namespace brivel

@@ -52,17 +52,35 @@ std::optional<ViewLoad> TakePrepared(const std::string& path, bool manageColours
     return result;
 }
 
-// The top of a large image goes to `early` with the conversion the whole image will get.
-std::function<void(const PixelImage&, int, const std::vector<std::uint8_t>&)> EarlyRowsFor(const EarlyLook& early,
-                                                                                         bool manageColours) {
-    return [&early, manageColours, colours = std::shared_ptr<const DisplayTransform>(), made = false](
-               const PixelImage& top, int fullHeight, const std::vector<std::uint8_t>& profile) mutable {
-        if (manageColours && !made) {
-            colours = DisplayTransformFor(profile);
-            made = true;
+// What a worker tells early goes to `early`, with the conversion the whole image will get (made once,
+// from the profile the first note brings).
+EarlyNews EarlyNewsFor(const EarlyLook& early, bool manageColours) {
+    struct Colours {
+        std::shared_ptr<const DisplayTransform> transform;
+        bool made = false;
+        const DisplayTransform* For(const std::vector<std::uint8_t>& profile, bool manage) {
+            if (manage && !made) {
+                transform = DisplayTransformFor(profile);
+                made = true;
+            }
+            return transform.get();
         }
-        early(top, fullHeight, colours.get());
     };
+    auto colours = std::make_shared<Colours>();
+    EarlyNews news;
+    if (early.rows)
+        news.rows = [&early, manageColours, colours](const PixelImage& top, int fullHeight,
+                                                     const std::vector<std::uint8_t>& profile) {
+            early.rows(top, fullHeight, colours->For(profile, manageColours));
+        };
+    if (early.preview && early.previewLongest > 0) {
+        news.preview = [&early, manageColours, colours](const PixelImage& preview, int fullWidth, int fullHeight,
+                                                        const std::vector<std::uint8_t>& profile) {
+            early.preview(preview, fullWidth, fullHeight, colours->For(profile, manageColours));
+        };
+        news.previewLongest = early.previewLongest;
+    }
+    return news;
 }
 
 // The progress line of an animation of more than 8 frames, drawn into each frame as it is shown.
@@ -123,7 +141,7 @@ ImageServices ProjectImageServices() {
             DrawLine(image, x1, y1, x2, y2, DrawingPixel(image, ShapeColourSetting::Line));
         };
         hooks.metadata = [](const ExifInfo& record) { TheViewerState().exif = record; };
-        if (early && !hooks.drawLines) hooks.earlyRows = EarlyRowsFor(early, manageColours);
+        if (!hooks.drawLines) hooks.early = EarlyNewsFor(early, manageColours);
         ViewLoadResult loaded = LoadViewFile(path, hooks);
         ViewLoad result;
         result.isCanvas = loaded.decoded.animation != nullptr && !loaded.decoded.IsNull();

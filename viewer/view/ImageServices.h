@@ -29,12 +29,21 @@ struct ViewLoad {
     std::shared_ptr<PreparedDisplay> display;
 };
 
-// The final top rows of a large image that is still decoding (`top.height` rows at its width), its
-// full height, and the colour conversion its display will get (null: none). Valid during the call only.
-using EarlyLook = std::function<void(const PixelImage& top, int fullHeight, const DisplayTransform* colours)>;
+// What the view may show of a large image that is still decoding, each with the colour conversion its
+// display will get (null: none); the pixels are valid during the call only.
+struct EarlyLook {
+    // The final top rows (`top.height` rows at the image's width) and the image's full height.
+    std::function<void(const PixelImage& top, int fullHeight, const DisplayTransform* colours)> rows;
+    // A smaller picture of the whole image, its longer side at least `previewLongest`, and the
+    // image's full size; asked for only when `previewLongest` is above 0.
+    std::function<void(const PixelImage& preview, int fullWidth, int fullHeight, const DisplayTransform* colours)>
+        preview;
+    int previewLongest = 0;
+};
 
 struct ImageServices {
-    // Decodes a file for display; `early`, when given, may be shown the top of a large image first.
+    // Decodes a file for display; `early` may be shown the top of a large image, or a smaller picture
+    // of it, first.
     std::function<ViewLoad(const std::string& path, const EarlyLook& early)> load;
     // Renders a vector drawing at a size; null on failure.
     std::function<PixelImage(const std::string& path, int width, int height)> renderVector;

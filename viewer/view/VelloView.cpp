@@ -227,10 +227,21 @@ void CVelloView::ShowDocumentFile() {
             if (!nextFrame) state.ClearLoadFlags();
             earlyShown_ = false;
             loadStart_ = decodeStart;
-            ViewLoad loaded = services_.load(
-                path, [this](const PixelImage& top, int fullHeight, const DisplayTransform* colours) {
-                    ShowEarlyRows(top, fullHeight, colours);
-                });
+            EarlyLook early;
+            early.rows = [this](const PixelImage& top, int fullHeight, const DisplayTransform* colours) {
+                ShowEarlyRows(top, fullHeight, colours);
+            };
+            early.preview = [this](const PixelImage& preview, int fullWidth, int fullHeight,
+                                   const DisplayTransform* colours) {
+                ShowEarlyPreview(preview, fullWidth, fullHeight, colours);
+            };
+            // A picture of a large image fitted to the window is worth having first: as long as the
+            // window's longer side, whatever the image's shape.
+            if (!nextFrame && ZoomRuleForNewImage() < 0) {
+                const QSize area = ClientExtent() * devicePixelRatioF();
+                early.previewLongest = std::max(area.width(), area.height());
+            }
+            ViewLoad loaded = services_.load(path, early);
             if (!loaded.nextFrame) colours_ = std::move(loaded.colours);
             prepared_ = std::move(loaded.display);
             decodedPath_ = path;
@@ -351,12 +362,32 @@ void CVelloView::InstallImage(bool newFile) {
     DeriveSelectionDisplay();
 }
 
+float CVelloView::ZoomRuleForNewImage() const {
+    const ViewerState& state = TheViewerState();
+    float zoom = state.zoom;
+    if (!state.fullscreen && !state.lockZoom && !state.animationPresent) zoom = 1.0f;
+    if (state.lockZoom && state.lockedZoom < 0) zoom = state.lockedZoom;
+    return zoom;
+}
+
+// Paints what the view has of an image still loading, once, in place of the image before it.
+void CVelloView::PaintEarly(QImage display) {
+    display.setDevicePixelRatio(devicePixelRatioF());
+    display_ = std::move(display);
+    displayWidth_ = display_.width();
+    displayHeight_ = display_.height();
+    earlyShown_ = true;
+    paintingEarly_ = true;
+    viewport()->repaint();
+    paintingEarly_ = false;
+    timings_.earlyUs = std::max(1LL, MicrosecondsSince(loadStart_));
+}
+
 // The top rows of a large new image, painted as soon as they fill the window while the rest decodes.
 // Only where the whole image will show at 100 % from its top-left corner (windowed, zoom not locked,
 // no animation, not scrolled), so that it replaces them in place, pixel for pixel the same.
 void CVelloView::ShowEarlyRows(const PixelImage& top, int fullHeight, const DisplayTransform* colours) {
-    const ViewerState& state = TheViewerState();
-    if (earlyShown_ || state.fullscreen || state.lockZoom || state.animationPresent) return;
+    if (earlyShown_ || ZoomRuleForNewImage() != 1.0f || TheViewerState().fullscreen) return;
     if (horizontalScrollBar()->value() != 0 || verticalScrollBar()->value() != 0) return;
     const double ratio = devicePixelRatioF();
     const int columns = std::min(top.width, static_cast<int>(std::ceil(viewport()->width() * ratio)));
@@ -365,13 +396,32 @@ void CVelloView::ShowEarlyRows(const PixelImage& top, int fullHeight, const Disp
     QImage region = MakeDisplayRegion(top, columns, rows);
     if (region.isNull()) return;
     ConvertDisplayColours(region, colours);
-    region.setDevicePixelRatio(ratio);
-    display_ = std::move(region);
-    earlyShown_ = true;
-    paintingEarly_ = true;
-    viewport()->repaint();
-    paintingEarly_ = false;
-    timings_.earlyRowsUs = std::max(1LL, MicrosecondsSince(loadStart_));
+    PaintEarly(std::move(region));
+    timings_.earlyKind = EarlyKind::TopRows;
+}
+
+// A smaller picture of a large new image that will be fitted to the window, scaled to the size the
+// whole image will get and painted where it will be, until the whole image takes its place.
+void CVelloView::ShowEarlyPreview(const PixelImage& preview, int fullWidth, int fullHeight,
+                                  const DisplayTransform* colours) {
+    const ViewerState& state = TheViewerState();
+    const float rule = ZoomRuleForNewImage();
+    if (earlyShown_ || rule >= 0 || state.animationPresent || !services_.scaleForDisplay) return;
+    const QSize area = ClientExtent();
+    const float zoom = FitFactor({rule, fullWidth, fullHeight, static_cast<double>(area.width()),
+                                  static_cast<double>(area.height()), state.fullscreen, FitWidthFactor(),
+                                  FitHeightFactor()});
+    bool fits = false;
+    const ScaledSize size = ScaledSizeFor(fullWidth, fullHeight, zoom, &fits);
+    if (!fits || size.width > preview.width || size.height > preview.height) return;
+    PixelImage scaled = services_.scaleForDisplay(preview, size.width, size.height);
+    QImage shown;
+    const bool made = MakeDisplayImage(scaled, shown);
+    FreeImage(scaled);
+    if (!made) return;
+    ConvertDisplayColours(shown, colours);
+    PaintEarly(std::move(shown));
+    timings_.earlyKind = EarlyKind::Preview;
 }
 
 void CVelloView::UpdateStatusPanes() {
@@ -611,9 +661,9 @@ void CVelloView::paintEvent(QPaintEvent*) {
     painter.fillRect(viewport()->rect(), Qt::black);
     state.redrawBorders = false;
     if (display_.isNull()) return;
-    // The top rows of an image still loading: no selection, no details of it yet.
+    // A first look at an image still loading: no selection, no details of it yet.
     if (paintingEarly_) {
-        painter.drawImage(QPoint(0, 0), display_);
+        painter.drawImage(ImageOrigin(), display_);
         return;
     }
     const QPoint origin = ImageOrigin();

@@ -73,13 +73,17 @@ struct EditOptions {
 };
 
 // Per-step timings of the last show, in microseconds (for the benchmark mode).
+// What the view painted of an image while it was still decoding.
+enum class EarlyKind { None, TopRows, Preview };
+
 struct ShowTimings {
     long long decodeUs = 0;
     long long scaleUs = 0;
     long long displayUs = 0;
     long long paintUs = 0;
     long long totalUs = 0;
-    long long earlyRowsUs = 0;  // until the top rows of the decoding image were painted; 0: they were not
+    long long earlyUs = 0;  // until a first look at the decoding image was painted; 0: none was
+    EarlyKind earlyKind = EarlyKind::None;
 };
 
 class CVelloView : public QAbstractScrollArea, private SelectionSurface {
@@ -179,7 +183,11 @@ private:
     enum class PixelOwner { None, View, Animation, Placeholder };
 
     void InstallImage(bool newFile);
+    // The zoom a new image starts from in InstallImage: a factor, or a fit code (below 0).
+    [[nodiscard]] float ZoomRuleForNewImage() const;
     void ShowEarlyRows(const PixelImage& top, int fullHeight, const DisplayTransform* colours);
+    void ShowEarlyPreview(const PixelImage& preview, int fullWidth, int fullHeight, const DisplayTransform* colours);
+    void PaintEarly(QImage display);
     void ReleasePixels();
     // Drops the view's reference to an animation canvas, then ends the animation.
     void EndAnimation();
