@@ -80,15 +80,15 @@ std::vector<std::string> JpegsIn(const QString& folder) {
 
 void SetPrefetch(bool on);
 
-// `fullscreen`: every step fitted to the screen; otherwise windowed at 100 % from the corner, with the
-// prefetch off, so that every step decodes while the user waits.
-int RunNext(const QString& folder, int rounds, bool fullscreen) {
+// `fullscreen`: every step fitted to the screen; otherwise windowed at 100 % from the corner.
+// `prefetchOff`: every step decodes while the user waits.
+int RunNext(const QString& folder, int rounds, bool fullscreen, bool prefetchOff) {
     const std::vector<std::string> files = JpegsIn(folder);
     if (files.size() < 2) {
         std::fprintf(stderr, "need at least two .jpg files in %s\n", qPrintable(folder));
         return 1;
     }
-    if (!fullscreen) SetPrefetch(false);
+    if (prefetchOff) SetPrefetch(false);
     CMainFrame frame;
     frame.ShowMaximizedOnScreen();
     QApplication::setActiveWindow(&frame);
@@ -590,8 +590,10 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Brivel Viewer"));
     InstallProgramIcon();  // as the program does, so the screenshots show its dialogs' icon
     const QStringList args = QApplication::arguments();
-    if (args.size() >= 3 && (args[1] == QStringLiteral("next") || args[1] == QStringLiteral("next-windowed")))
-        return RunNext(args[2], args.size() >= 4 ? args[3].toInt() : 15, args[1] == QStringLiteral("next"));
+    if (args.size() >= 3 && (args[1] == QStringLiteral("next") || args[1] == QStringLiteral("next-windowed") ||
+                             args[1] == QStringLiteral("next-unprefetched")))
+        return RunNext(args[2], args.size() >= 4 ? args[3].toInt() : 15, args[1] != QStringLiteral("next-windowed"),
+                       args[1] != QStringLiteral("next"));
     if (args.size() >= 4 && args[1] == QStringLiteral("shot")) return RunShots(args[2], args[3]);
     if (args.size() >= 3 && args[1] == QStringLiteral("prefetch"))
         return RunPrefetch(args[2], args.size() >= 4 ? args[3].toInt() : 15);
@@ -602,7 +604,7 @@ int main(int argc, char* argv[]) {
     if (args.size() >= 4 && args[1] == QStringLiteral("resampleshot"))
         return RunResampleShot(args[2], args[3]);
     std::fprintf(stderr,
-                 "usage: bench_viewer_window next FOLDER [ROUNDS] | next-windowed FOLDER [ROUNDS] | prefetch FOLDER [ROUNDS] | "
+                 "usage: bench_viewer_window next|next-unprefetched|next-windowed FOLDER [ROUNDS] | prefetch FOLDER [ROUNDS] | "
                  "edit PHOTO OTHER [ROUNDS] [REGEX] | shot PHOTO OUT_PREFIX | shot-properties PHOTO OUT | "
                  "resampleshot PHOTO OUT\n");
     return 2;

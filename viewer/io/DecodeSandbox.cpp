@@ -179,8 +179,16 @@ bool InstallSystemCallFilter(const SandboxRules& rules) {
     // Locking its own pages (a cryptography library's secure memory) is bounded by RLIMIT_MEMLOCK.
     Allow(filter, {SCMP_SYS(get_mempolicy), SCMP_SYS(getpriority), SCMP_SYS(sched_setaffinity), SCMP_SYS(capget),
                    SCMP_SYS(getcpu), SCMP_SYS(mlock), SCMP_SYS(munlock)});
-    Fail(filter, EPERM, {SCMP_SYS(set_mempolicy), SCMP_SYS(mbind), SCMP_SYS(setpriority),
-                         SCMP_SYS(sched_setscheduler), SCMP_SYS(sched_setparam)});
+    Fail(filter, EPERM, {SCMP_SYS(set_mempolicy), SCMP_SYS(mbind), SCMP_SYS(sched_setscheduler),
+                         SCMP_SYS(sched_setparam)});
+    // A thread may put itself at the lowest priority (the worker's preview runs so beside the full
+    // decode); any other change of a priority is refused as above.
+    seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(setpriority), 3, SCMP_A0(SCMP_CMP_EQ, PRIO_PROCESS),
+                     SCMP_A1(SCMP_CMP_EQ, 0), SCMP_A2(SCMP_CMP_EQ, kLowestPriority));
+    seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(setpriority), 1, SCMP_A0(SCMP_CMP_NE, PRIO_PROCESS));
+    seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(setpriority), 1, SCMP_A1(SCMP_CMP_NE, 0));
+    seccomp_rule_add(filter, SCMP_ACT_ERRNO(EPERM), SCMP_SYS(setpriority), 1,
+                     SCMP_A2(SCMP_CMP_NE, kLowestPriority));
 #if defined(BRIVEL_SANITIZED)
     // The sanitizers' run time probes memory by writing it to a pipe of its own.
     Allow(filter, {SCMP_SYS(write), SCMP_SYS(writev)});

@@ -24,6 +24,10 @@ struct SandboxState {
     bool syscallFilter = false;
 };
 
+// The nice value a worker's thread may give itself inside the walls (setpriority(PRIO_PROCESS, 0, ...));
+// no other priority change is allowed there.
+inline constexpr int kLowestPriority = 19;
+
 // Puts up every wall the kernel offers, in this process, for good. Called by the worker only.
 SandboxState EnterDecodeSandbox(const SandboxRules& rules);
 

@@ -15,6 +15,7 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -511,11 +512,15 @@ private:
     std::uint32_t profileBytes_ = 0;
 };
 
-// The preview runs beside the full decode, on the core the waiting viewer leaves free; no thread (and
-// so no preview) when none can be started.
+// The preview runs beside the full decode, on the core the waiting viewer leaves free, at the lowest
+// priority; no thread (and so no preview) when none can be started.
 std::thread StartPreview(NoteSender& notes, int longest) {
     try {
-        return std::thread([&notes, longest] { notes.Preview(longest); });
+        return std::thread([&notes, longest] {
+            // Behind the full decode: the preview takes what that leaves of the processor.
+            (void)setpriority(PRIO_PROCESS, 0, kLowestPriority);
+            notes.Preview(longest);
+        });
     } catch (const std::system_error&) {
         return {};
     }
