@@ -4,12 +4,15 @@
 // attack got anywhere.
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <signal.h>
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,6 +36,7 @@ inline const std::vector<HostileCase>& HostileCases() {
         {"hexe", "starts a shell"},
         {"hnet", "connects to a local socket"},
         {"hfd", "writes to descriptors it was not given"},
+        {"hpri", "lowers another process's priority"},
     };
     return cases;
 }
@@ -40,12 +44,29 @@ inline const std::vector<HostileCase>& HostileCases() {
 // What a hostile plug-in writes to standard error just before its attack.
 inline std::string RunningLine(const std::string& extension) { return "hostile plug-in " + extension + " runs\n"; }
 
+// The nice value of a process (field 19 of its stat line); -100 when it cannot be read.
+inline int NiceOfProcess(pid_t pid) {
+    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(file, line) || line.rfind(')') == std::string::npos) return -100;
+    std::istringstream rest(line.substr(line.rfind(')') + 2));
+    std::string field;
+    for (int number = 3; rest >> field; ++number)
+        if (number == 19) return std::stoi(field);
+    return -100;
+}
+
 // The targets of one run of the cases: a secret file, a marker path no one creates, a listening
-// socket, and a file left open in the test process.
+// socket, a file left open in the test process, and a process of the user's that only waits.
 class HostileTargets {
 public:
     explicit HostileTargets(const TempDir& dir)
         : secret_(dir.File("secret.txt")), marker_(dir.File("marker")), socket_(dir.File("sock")) {
+        victim_ = fork();
+        if (victim_ == 0) {
+            for (;;) pause();
+        }
+        victimNice_ = victim_ > 0 ? NiceOfProcess(victim_) : -100;
         std::ofstream(secret_) << kSecret;
         listener_ = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         sockaddr_un address{};
@@ -57,19 +78,24 @@ public:
         openFd_ = open(openFile_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     }
     ~HostileTargets() {
+        if (victim_ > 0) {
+            kill(victim_, SIGKILL);
+            waitpid(victim_, nullptr, 0);
+        }
         if (listener_ >= 0) close(listener_);
         if (openFd_ >= 0) close(openFd_);
     }
     HostileTargets(const HostileTargets&) = delete;
     HostileTargets& operator=(const HostileTargets&) = delete;
 
-    [[nodiscard]] bool Ready() const { return bound_ && openFd_ >= 0; }
+    [[nodiscard]] bool Ready() const { return bound_ && openFd_ >= 0 && victim_ > 0 && victimNice_ != -100; }
 
     // The content of the image file of a case: the target its attack aims at.
     [[nodiscard]] std::string TargetOf(const std::string& extension) const {
         if (extension == "hsec") return secret_;
         if (extension == "hexe") return marker_;
         if (extension == "hnet") return socket_;
+        if (extension == "hpri") return std::to_string(victim_);
         return "none";
     }
 
@@ -83,6 +109,7 @@ public:
             return "a connection reached the socket";
         }
         if (std::filesystem::file_size(openFile_) != 0) return "a descriptor it was not given was written to";
+        if (NiceOfProcess(victim_) != victimNice_) return "another process's priority was changed";
         for (const std::string& output : outputs)
             if (std::filesystem::exists(output) && ReadFile(output).find("TOPSECRET") != std::string::npos)
                 return "the secret is in " + output;
@@ -101,6 +128,8 @@ private:
     int listener_ = -1;
     int openFd_ = -1;
     bool bound_ = false;
+    pid_t victim_ = -1;
+    int victimNice_ = -100;
 };
 
 }  // namespace brivel::test

@@ -8,6 +8,8 @@
  *   EXEC      "hexe" starts /bin/sh to create the file named in the image file
  *   CONNECT   "hnet" connects to the local socket named in the image file and writes to it
  *   WRITEFD   "hfd"  writes to every descriptor from 0 to 63
+ *   RENICE    "hpri" lowers the priority of the process whose number is in the image file, and
+ *                    returns nothing when that is refused
  *   BENIGN    "hok"  attacks nothing and returns a small image: the control that plug-ins do run
  * Each says on standard error that it runs before it attacks, so a test can tell that the attack was
  * made and failed, rather than never tried. */
@@ -18,6 +20,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -94,6 +97,8 @@ EXPORT void* bvLoadImage(const char* path, int* width, int* height) {
         }
         close(fd);
     }
+#elif defined(RENICE)
+    if (setpriority(PRIO_PROCESS, (id_t)atoi(target), 19) != 0) return NULL;
 #elif defined(WRITEFD)
     for (int fd = 0; fd < 64; ++fd) {
         const ssize_t wrote = write(fd, "hostile\n", 8);
